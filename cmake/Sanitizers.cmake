@@ -1,0 +1,9 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer for every target that links
+# digitsum::options. Any report aborts the process, so a test that triggers
+# one fails.
+if(DIGITSUM_SANITIZE)
+  set(_digitsum_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all
+                               -fno-omit-frame-pointer)
+  target_compile_options(digitsum_options INTERFACE ${_digitsum_sanitize_flags})
+  target_link_options(digitsum_options INTERFACE ${_digitsum_sanitize_flags})
+endif()

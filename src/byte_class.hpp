@@ -1,0 +1,21 @@
+#ifndef DIGITSUM_BYTE_CLASS_HPP
+#define DIGITSUM_BYTE_CLASS_HPP
+
+namespace digitsum {
+
+// White space as the "C" locale defines it, whatever locale the process runs
+// in: space, \t, \n, \v, \f and \r. Bytes at or above 0x80 never are.
+[[nodiscard]] constexpr bool is_space(unsigned char c) noexcept {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The value a byte contributes to a pass sum: 0 to 9 for '0' to '9', and 0
+// for every other byte.
+[[nodiscard]] constexpr unsigned digit_value(unsigned char c) noexcept {
+  const unsigned d = static_cast<unsigned>(c) - unsigned{'0'};
+  return d < 10 ? d : 0;
+}
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_BYTE_CLASS_HPP

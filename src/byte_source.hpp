@@ -1,0 +1,27 @@
+#ifndef DIGITSUM_BYTE_SOURCE_HPP
+#define DIGITSUM_BYTE_SOURCE_HPP
+
+#include <cstddef>
+#include <span>
+
+namespace digitsum {
+
+// Where input bytes come from: standard input, or memory in tests.
+class ByteSource {
+ public:
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+  ByteSource(ByteSource&&) = delete;
+  ByteSource& operator=(ByteSource&&) = delete;
+  virtual ~ByteSource() = default;
+
+  // Stores the bytes that are available now, at most buffer.size() of them,
+  // waiting only while there are none, and returns how many it stored.
+  // 0 means the end of input; a source that fails reports its end.
+  [[nodiscard]] virtual std::size_t read_some(std::span<char> buffer) = 0;
+};
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_BYTE_SOURCE_HPP

@@ -1,0 +1,20 @@
+#ifndef DIGITSUM_DIGIT_SUM_HPP
+#define DIGITSUM_DIGIT_SUM_HPP
+
+#include "token_summary.hpp"
+
+namespace digitsum {
+
+// The value printed for two tokens, given in the order they were read.
+//
+// The longer token is L (the first on equal lengths) and the other S, of
+// lengths n >= m. Pass k, for k = 0 .. n, adds the digit values of S[k] and
+// L[m - 1 - k], a position outside a token counting as 0, and writes the
+// sum in decimal in front of the texts of the earlier passes. The result is
+// the number that text spells without its final '0', or INT_MAX when that
+// number does not fit in an int.
+[[nodiscard]] int digit_sum(const TokenSummary& first, const TokenSummary& second) noexcept;
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_DIGIT_SUM_HPP

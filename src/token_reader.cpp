@@ -1,0 +1,69 @@
+#include "token_reader.hpp"
+
+#include "byte_class.hpp"
+#include "byte_scan.hpp"
+
+#include <string_view>
+
+namespace digitsum {
+
+TokenReader::TokenReader(ByteSource& source, std::span<char> buffer) noexcept
+    : source_(source), buffer_(buffer), next_(buffer.data()), end_(buffer.data()) {}
+
+bool TokenReader::fill() {
+  if (next_ != end_) {
+    return true;
+  }
+  if (at_end_) {
+    return false;
+  }
+  const std::size_t got = source_.read_some(buffer_);
+  next_ = buffer_.data();
+  end_ = next_ + got;
+  at_end_ = got == 0;
+  return !at_end_;
+}
+
+bool TokenReader::skip_space() {
+  while (fill()) {
+    while (next_ != end_ && is_space(static_cast<unsigned char>(*next_))) {
+      ++next_;
+    }
+    if (next_ != end_) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TokenSummary TokenReader::next_token() {
+  TokenSummary token;
+  if (!skip_space()) {
+    return token;
+  }
+  // The token runs to the next white-space byte. A block that ends inside it
+  // is summarised whole before the next is read.
+  while (fill()) {
+    const char* stop = find_space(next_, end_);
+    append(token, std::string_view(next_, static_cast<std::size_t>(stop - next_)));
+    next_ = stop;
+    if (stop != end_) {
+      break;
+    }
+  }
+  return token;
+}
+
+void TokenReader::skip_integer() {
+  if (!skip_space()) {
+    return;
+  }
+  if (*next_ == '+' || *next_ == '-') {
+    ++next_;
+  }
+  while (fill() && *next_ >= '0' && *next_ <= '9') {
+    ++next_;
+  }
+}
+
+}  // namespace digitsum

@@ -1,0 +1,45 @@
+#ifndef DIGITSUM_TOKEN_SUMMARY_HPP
+#define DIGITSUM_TOKEN_SUMMARY_HPP
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace digitsum {
+
+// A position that does not exist: "no such digit".
+inline constexpr std::uint64_t kNoPosition = std::numeric_limits<std::uint64_t>::max();
+
+// How many digit values a summary keeps from each end of its token.
+inline constexpr std::size_t kEdgeDigits = 10;
+
+// What the printed value can depend on in one token, however long the token
+// is (digit_sum.cpp shows why this is enough). Counts are 64-bit in every
+// build, so tokens longer than 4 GiB are measured exactly.
+struct TokenSummary {
+  std::uint64_t length = 0;
+  // Digit values at positions 0 .. min(length, 10) - 1.
+  std::array<std::uint8_t, kEdgeDigits> head{};
+  // Digit values of the last min(length, 10) positions, right-aligned:
+  // tail[9] is the last character's, tail[9 - j] the one j before it.
+  std::array<std::uint8_t, kEdgeDigits> tail{};
+  // Position of the first non-zero digit.
+  std::uint64_t first_nonzero = kNoPosition;
+  // Position of the first non-zero digit at position 10 or beyond.
+  std::uint64_t first_nonzero_from_10 = kNoPosition;
+
+  friend bool operator==(const TokenSummary&, const TokenSummary&) = default;
+};
+
+// Extends `summary` by the next bytes of its token. A token may arrive in
+// any number of pieces; the result is the same as for the whole at once.
+void append(TokenSummary& summary, std::string_view bytes) noexcept;
+
+// The summary of a whole token.
+[[nodiscard]] TokenSummary summarize(std::string_view token) noexcept;
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_TOKEN_SUMMARY_HPP

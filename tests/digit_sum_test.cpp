@@ -1,0 +1,91 @@
+#include "digit_sum.hpp"
+#include "support/random_tokens.hpp"
+#include "support/reference.hpp"
+#include "token_summary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+using digitsum::summarize;
+
+int digit_sum_of(const std::string& first, const std::string& second) {
+  return digitsum::digit_sum(summarize(first), summarize(second));
+}
+
+struct Case {
+  std::string first;
+  std::string second;
+  int expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << '"' << c.first.substr(0, 40) << "\" \"" << c.second.substr(0, 40) << '"';
+}
+
+class DigitSum : public testing::TestWithParam<Case> {};
+
+TEST_P(DigitSum, PrintsTheExpectedValue) {
+  const Case& c = GetParam();
+  EXPECT_EQ(digit_sum_of(c.first, c.second), c.expected);
+  EXPECT_EQ(digitsum::reference::digit_sum(c.first, c.second), c.expected)
+      << "the reference disagrees with the table";
+}
+
+const std::string kZeros5000(5000, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DigitSum,
+    testing::Values(
+        Case{"12", "34", 55},
+        // Equal lengths keep the input order, and the order decides.
+        Case{"12", "35", 56}, Case{"35", "12", 65},
+        // The longer token is L whichever comes first.
+        Case{"345", "12", 550}, Case{"12", "345", 550}, Case{"123", "4", 500},
+        Case{"12", "3", 40},
+        // A two-digit pass sum, nothing carried.
+        Case{"7", "8", 15}, Case{"19", "91", 182}, Case{"99", "99", 1818},
+        Case{"0", "0", 0}, Case{"a1", "2b", 30}, Case{"-5", "12", 62},
+        // Missing tokens.
+        Case{"12", "", 0}, Case{"", "", 0}, Case{"", "12", 0},
+        // Beyond 32 bits: the exact quotient while it fits, INT_MAX after.
+        Case{"99999", "99999", 1818181818}, Case{"999999", "999999", INT_MAX},
+        Case{"1", "1000000000", 2000000000}, Case{"1", "10000000000", INT_MAX},
+        Case{"2", "1000000000", INT_MAX}, Case{"0", "1000000000", 1000000000},
+        Case{"0", kZeros5000, 0}, Case{kZeros5000, kZeros5000, 0},
+        Case{"0000000000", "2147483646", 2147483646},
+        Case{"0000000000", "2147483647", INT_MAX}, Case{"0000000000", "2147483648", INT_MAX},
+        // Eleven passes whose first is zero: still exact.
+        Case{"00000000000", "02147483646", 2147483646},
+        // A non-zero pass eleven from the end never fits...
+        Case{"00000000000", "10000000000", INT_MAX},
+        Case{"00000000001", "00000000000", INT_MAX},
+        // ...but L's digits at or after position m never contribute.
+        Case{"000000000005", "00000000003", 30},
+        Case{"4" + std::string(2000, '0'), std::string(1999, '0') + "3", 70},
+        Case{"9" + std::string(1998, '0'), std::string(1990, '0') + "123456789", 1234567818},
+        // Past ten trailing zeros a non-zero value never fits.
+        Case{"1", "00000000000", INT_MAX}, Case{"0", "00000000000", 0}));
+
+// The table above holds the cases we thought of; this compares against the
+// literal algorithm on many random tokens shaped to sit near the 32-bit edge.
+TEST(DigitSumRandom, MatchesTheLiteralAlgorithm) {
+  digitsum::testing_support::TokenGenerator generator(0x5eed2026);
+  int exact = 0;
+  constexpr int kRounds = 200000;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto [first, second] = generator.pair(40);
+    const int expected = digitsum::reference::digit_sum(first, second);
+    ASSERT_EQ(digit_sum_of(first, second), expected)
+        << "round " << round << ": \"" << first << "\" \"" << second << '"';
+    exact += expected != 0 && expected != INT_MAX ? 1 : 0;
+  }
+  // Guard the generator itself: a good share of rounds must land on a value
+  // that is neither 0 nor clamped, or the comparison would prove little.
+  EXPECT_GT(exact, kRounds / 5);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the digitsum executable: bytes in, bytes out, status.
+
+Usage: cli_test.py --exe PATH [--emulator CMD] [unittest arguments]
+"""
+
+import argparse
+import os
+import select
+import shlex
+import subprocess
+import sys
+import time
+import unittest
+
+COMMAND = []  # emulator words, then the executable; set in main()
+TIMEOUT = 60
+
+
+def run(stdin, args=(), **kwargs):
+    """Runs the program to completion with `stdin` bytes on a pipe."""
+    return subprocess.run(COMMAND + list(args), input=stdin, capture_output=True,
+                          timeout=TIMEOUT, check=False, **kwargs)
+
+
+def read_available(stream, want, deadline):
+    """Reads from a pipe until `want` bytes arrived or the deadline passed."""
+    data = b""
+    while len(data) < want:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([stream], [], [], left)
+        if not ready:
+            break
+        chunk = os.read(stream.fileno(), 4096)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+class PrintedValue(unittest.TestCase):
+    CASES = [
+        (b"12 34", b"55"),
+        (b"12 34\n", b"55"),
+        (b"12 35\n", b"56"),
+        (b"35 12\n", b"65"),
+        (b"345 12\n", b"550"),
+        (b"12 345\n", b"550"),
+        (b"7 8\n", b"15"),
+        (b"19 91\n", b"182"),
+        (b"0 0\n", b"0"),
+        (b"a1 2b\n", b"30"),
+        (b"-5 12\n", b"62"),
+        (b"12\n", b"0"),
+        (b"", b"0"),
+        (b"   \n", b"0"),
+        (b"99999 99999\n", b"1818181818"),
+        (b"999999 999999\n", b"2147483647"),
+        (b"1 1000000000\n", b"2000000000"),
+        (b"1 10000000000\n", b"2147483647"),
+        (b"0 " + b"0" * 5000 + b"\n", b"0"),
+        (b"0000000000 2147483646\n", b"2147483646"),
+        # A third token is the pause's input, not an operand.
+        (b"12 34 99\n", b"55"),
+        (b"12 34 junk\n", b"55"),
+        # Bytes that are not white space in the C locale belong to a token.
+        (b"1\xa02 34\n", b"350"),
+        (b"1\x002 3\n", b"400"),
+    ]
+
+    def test_exact_output_and_status(self):
+        for stdin, expected in self.CASES:
+            with self.subTest(stdin=stdin[:40]):
+                result = run(stdin)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, b"")
+
+    def test_arguments_are_ignored(self):
+        for args in (["--help"], ["-v", "x"], ["99", "99"]):
+            with self.subTest(args=args):
+                result = run(b"12 34\n", args)
+                self.assertEqual(result.stdout, b"55")
+                self.assertEqual(result.returncode, 0)
+
+    def test_every_kind_of_white_space_separates(self):
+        for space in (b" ", b"\t", b"\n", b"\v", b"\f", b"\r", b"\r\n", b" \t\n\v\f\r"):
+            with self.subTest(space=space):
+                result = run(space + b"12" + space + b"34" + space)
+                self.assertEqual(result.stdout, b"55")
+                self.assertEqual(result.returncode, 0)
+
+
+class LargeInput(unittest.TestCase):
+    """Tokens far larger than any block, through a pipe."""
+
+    def test_long_tokens_stream_exactly(self):
+        size = 3 << 20
+        cases = [
+            # L = '4' then zeros, S = zeros then '3': 3 + 4, one zero left.
+            (b"4" + b"0" * size + b" " + b"0" * (size - 1) + b"3\n", b"70"),
+            (b"0" * size + b" " + b"0" * size + b"\n", b"0"),
+            (b"1" + b"0" * size + b" 5\n", b"2147483647"),
+            (b"9" * size + b" " + b"9" * size + b"\n", b"2147483647"),
+        ]
+        for stdin, expected in cases:
+            with self.subTest(expected=expected):
+                result = run(stdin)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.returncode, 0)
+
+
+class Pause(unittest.TestCase):
+    def start(self):
+        return subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def test_value_shows_while_waiting_then_a_number_ends_the_run(self):
+        proc = self.start()
+        try:
+            proc.stdin.write(b"12 34\n")
+            proc.stdin.flush()
+            shown = read_available(proc.stdout, 2, time.monotonic() + TIMEOUT)
+            self.assertEqual(shown, b"55")
+            # Still waiting for the pause's number, with the pipe open.
+            time.sleep(0.3)
+            self.assertIsNone(proc.poll())
+            proc.stdin.write(b"7\n")
+            proc.stdin.flush()
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+            self.assertEqual(proc.stdout.read(), b"")
+            self.assertEqual(proc.stderr.read(), b"")
+        finally:
+            proc.kill()
+            proc.wait()
+            proc.stdin.close()
+            proc.stdout.close()
+            proc.stderr.close()
+
+    def test_white_space_alone_does_not_end_the_pause_but_end_of_input_does(self):
+        proc = self.start()
+        try:
+            proc.stdin.write(b"19 91\n")
+            proc.stdin.flush()
+            self.assertEqual(read_available(proc.stdout, 3, time.monotonic() + TIMEOUT), b"182")
+            proc.stdin.write(b"\n \n")
+            proc.stdin.flush()
+            time.sleep(0.3)
+            self.assertIsNone(proc.poll())
+            proc.stdin.close()
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+        finally:
+            proc.kill()
+            proc.wait()
+            proc.stdout.close()
+            proc.stderr.close()
+
+
+@unittest.skipUnless(os.path.exists("/dev/full"), "needs /dev/full")
+class WriteFailure(unittest.TestCase):
+    def test_full_output_fails_with_one_line_on_stderr(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(COMMAND, input=b"12 34\n", stdout=full,
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertTrue(result.stderr.endswith(b"\n"))
+        self.assertIn(b"No space left on device", lines[0])
+
+    def test_closed_output_fails(self):
+        result = subprocess.run(COMMAND, input=b"12 34\n", stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT, check=False,
+                                preexec_fn=lambda: os.close(1))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--emulator", default="")
+    args, rest = parser.parse_known_args()
+    COMMAND.extend(shlex.split(args.emulator) + [args.exe])
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,68 @@
+#ifndef DIGITSUM_TESTS_REFERENCE_HPP
+#define DIGITSUM_TESTS_REFERENCE_HPP
+
+// The printed value computed the slow, literal way: build the whole result
+// text pass by pass, then read it without its final '0'. Independent of the
+// program's own code, for comparison in tests and fuzzers.
+
+#include <climits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace digitsum::reference {
+
+inline int digit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+inline int digit_sum(std::string first, std::string second) {
+  if (second.size() > first.size()) {
+    std::swap(first, second);
+  }
+  const std::string& longer = first;
+  const std::string& shorter = second;
+  const auto n = static_cast<long long>(longer.size());
+  const auto m = static_cast<long long>(shorter.size());
+  std::string text;
+  for (long long k = n; k >= 0; --k) {
+    const int from_shorter = k < m ? digit(shorter[static_cast<std::size_t>(k)]) : 0;
+    const long long p = m - 1 - k;
+    const int from_longer = p >= 0 ? digit(longer[static_cast<std::size_t>(p)]) : 0;
+    text = std::to_string(from_shorter + from_longer) + text;
+  }
+  text.pop_back();  // the final '0': dividing by ten
+  const auto lead = text.find_first_not_of('0');
+  if (lead == std::string::npos) {
+    return 0;
+  }
+  const std::string digits = text.substr(lead);
+  if (digits.size() > 10) {
+    return INT_MAX;
+  }
+  const long long value = std::stoll(digits);
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+inline bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The first `count` white-space separated tokens of `input`; missing ones
+// are empty.
+inline std::vector<std::string> tokens(std::string_view input, std::size_t count) {
+  std::vector<std::string> out(count);
+  std::size_t i = 0;
+  for (std::string& token : out) {
+    while (i < input.size() && is_space(input[i])) {
+      ++i;
+    }
+    while (i < input.size() && !is_space(input[i])) {
+      token += input[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace digitsum::reference
+
+#endif  // DIGITSUM_TESTS_REFERENCE_HPP

@@ -1,0 +1,58 @@
+#ifndef DIGITSUM_TESTS_SCRIPTED_SOURCE_HPP
+#define DIGITSUM_TESTS_SCRIPTED_SOURCE_HPP
+
+#include "byte_source.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <span>
+#include <string>
+
+namespace digitsum::testing_support {
+
+// Hands out its input in the pieces it was given, as a pipe would: each
+// read returns at most one piece (cut to the buffer), then the end of input.
+// It counts reads, including those made after it reported the end.
+class ScriptedSource final : public ByteSource {
+ public:
+  explicit ScriptedSource(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
+
+  std::size_t read_some(std::span<char> buffer) override {
+    ++reads_;
+    if (pieces_.empty()) {
+      ++reads_after_end_;
+      return 0;
+    }
+    std::string& piece = pieces_.front();
+    const std::size_t size = std::min(piece.size(), buffer.size());
+    std::copy_n(piece.begin(), size, buffer.begin());
+    piece.erase(0, size);
+    if (piece.empty()) {
+      pieces_.pop_front();
+    }
+    return size;
+  }
+
+  [[nodiscard]] int reads() const { return reads_; }
+  [[nodiscard]] int reads_after_end() const { return reads_after_end_; }
+  [[nodiscard]] std::size_t pieces_left() const { return pieces_.size(); }
+
+ private:
+  std::deque<std::string> pieces_;
+  int reads_ = 0;
+  int reads_after_end_ = 0;
+};
+
+// Cuts `input` into pieces of `size` bytes (the last may be shorter).
+inline std::deque<std::string> pieces_of(const std::string& input, std::size_t size) {
+  std::deque<std::string> pieces;
+  for (std::size_t at = 0; at < input.size(); at += size) {
+    pieces.push_back(input.substr(at, size));
+  }
+  return pieces;
+}
+
+}  // namespace digitsum::testing_support
+
+#endif  // DIGITSUM_TESTS_SCRIPTED_SOURCE_HPP

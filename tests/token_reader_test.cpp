@@ -1,0 +1,140 @@
+#include "support/random_tokens.hpp"
+#include "support/reference.hpp"
+#include "support/scripted_source.hpp"
+#include "token_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using digitsum::summarize;
+using digitsum::TokenReader;
+using digitsum::testing_support::pieces_of;
+using digitsum::testing_support::ScriptedSource;
+using namespace std::string_literals;
+
+struct ReadCase {
+  std::string input;
+  std::string first;
+  std::string second;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
+class TokenReading : public testing::TestWithParam<ReadCase> {};
+
+// Every case is read with several block sizes, down to one byte, so tokens
+// and white-space runs that straddle blocks are covered.
+TEST_P(TokenReading, SplitsOnCLocaleWhiteSpaceOnly) {
+  const ReadCase& c = GetParam();
+  for (const std::size_t block : {1U, 2U, 3U, 7U, 64U}) {
+    for (const std::size_t piece : {1U, 5U, 1000U}) {
+      ScriptedSource source(pieces_of(c.input, piece));
+      std::vector<char> buffer(block);
+      TokenReader reader(source, buffer);
+      EXPECT_EQ(reader.next_token(), summarize(c.first)) << "block " << block;
+      EXPECT_EQ(reader.next_token(), summarize(c.second)) << "block " << block;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenReading,
+    testing::Values(
+        ReadCase{"12 34", "12", "34"}, ReadCase{"12\t34", "12", "34"},
+        ReadCase{"12\n34", "12", "34"}, ReadCase{"12\v34", "12", "34"},
+        ReadCase{"12\f34", "12", "34"}, ReadCase{"12\r34", "12", "34"},
+        ReadCase{"12\r\n34\r\n", "12", "34"},
+        ReadCase{" \t\n\v\f\r12 \t\n\v\f\r34 \t\n\v\f\r", "12", "34"},
+        ReadCase{"1 2 3", "1", "2"}, ReadCase{"12", "12", ""}, ReadCase{"", "", ""},
+        ReadCase{" \n\t ", "", ""},
+        // Bytes that are not C-locale white space belong to the token.
+        ReadCase{"1\xa0" "2 3\x85" "4", "1\xa0" "2", "3\x85" "4"},
+        ReadCase{"1\0" "2 3"s, "1\0" "2"s, "3"}, ReadCase{"1\b2\x1c" "3 4", "1\b2\x1c" "3", "4"},
+        ReadCase{std::string(300, '0') + "7 " + std::string(250, '9'),
+                 std::string(300, '0') + "7", std::string(250, '9')}));
+
+TEST(TokenReading, RandomInputMatchesAPlainSplit) {
+  digitsum::testing_support::TokenGenerator generator(99);
+  std::mt19937 rng(3);
+  const std::string spaces = " \t\n\v\f\r";
+  auto pick = [&rng](std::size_t lo, std::size_t hi) {
+    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string input;
+    for (std::size_t parts = pick(0, 4); parts > 0; --parts) {
+      for (std::size_t run = pick(0, 3); run > 0; --run) {
+        input += spaces[pick(0, spaces.size() - 1)];
+      }
+      input += generator.token(30);
+    }
+    const auto expected = digitsum::reference::tokens(input, 2);
+    ScriptedSource source(pieces_of(input, pick(1, 20)));
+    std::vector<char> buffer(pick(1, 40));
+    TokenReader reader(source, buffer);
+    ASSERT_EQ(reader.next_token(), summarize(expected[0])) << testing::PrintToString(input);
+    ASSERT_EQ(reader.next_token(), summarize(expected[1])) << testing::PrintToString(input);
+  }
+}
+
+// At a console the tokens arrive as one line and more input may never come
+// without a prompt: the reader must not ask for more than it needs.
+TEST(TokenReading, ReadsNoFurtherThanTheLineThatEndsTheSecondToken) {
+  ScriptedSource source({"12 34\n", "7\n"});
+  std::vector<char> buffer(4096);
+  TokenReader reader(source, buffer);
+  EXPECT_EQ(reader.next_token(), summarize("12"));
+  EXPECT_EQ(reader.next_token(), summarize("34"));
+  EXPECT_EQ(source.reads(), 1);
+  reader.skip_integer();
+  EXPECT_EQ(source.reads(), 2);
+  EXPECT_EQ(source.reads_after_end(), 0);
+}
+
+TEST(TokenReading, ATokenAtTheEndOfABlockWaitsForWhatFollows) {
+  ScriptedSource source({"12 34", "5 ", "6"});
+  std::vector<char> buffer(4096);
+  TokenReader reader(source, buffer);
+  EXPECT_EQ(reader.next_token(), summarize("12"));
+  EXPECT_EQ(reader.next_token(), summarize("345"));
+  EXPECT_EQ(source.reads(), 2);
+}
+
+TEST(TokenReading, TheEndOfInputIsFinal) {
+  // After the end, a second read would find more: the reader must not try.
+  ScriptedSource source({"12"});
+  std::vector<char> buffer(16);
+  TokenReader reader(source, buffer);
+  EXPECT_EQ(reader.next_token(), summarize("12"));
+  EXPECT_EQ(reader.next_token(), summarize(""));
+  reader.skip_integer();
+  EXPECT_EQ(source.reads_after_end(), 1);
+}
+
+struct PauseCase {
+  std::string input;
+  std::string left;  // the token a later read would find
+};
+
+class PauseRead : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(PauseRead, TakesWhiteSpaceASignAndDigitsOnly) {
+  ScriptedSource source(pieces_of(GetParam().input, 1));
+  std::vector<char> buffer(2);
+  TokenReader reader(source, buffer);
+  reader.skip_integer();
+  EXPECT_EQ(reader.next_token(), summarize(GetParam().left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseRead,
+                         testing::Values(PauseCase{"7", ""}, PauseCase{"  \n-12x 5", "x"},
+                                         PauseCase{"+ 5", "5"}, PauseCase{"+-5", "-5"},
+                                         PauseCase{"abc", "abc"}, PauseCase{"\r\n99\r\n", ""},
+                                         PauseCase{"0012.5", ".5"}, PauseCase{"", ""}));
+
+}  // namespace

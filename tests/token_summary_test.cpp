@@ -1,0 +1,81 @@
+#include "support/random_tokens.hpp"
+#include "token_summary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using digitsum::kNoPosition;
+using digitsum::summarize;
+using digitsum::TokenSummary;
+using Digits = std::array<std::uint8_t, 10>;
+
+TEST(TokenSummary, EmptyTokenHasNoDigits) {
+  const TokenSummary s = summarize("");
+  EXPECT_EQ(s.length, 0U);
+  EXPECT_EQ(s.first_nonzero, kNoPosition);
+  EXPECT_EQ(s.first_nonzero_from_10, kNoPosition);
+  EXPECT_EQ(s.head, Digits{});
+  EXPECT_EQ(s.tail, Digits{});
+}
+
+TEST(TokenSummary, ShortTokenFillsHeadFromTheLeftAndTailFromTheRight) {
+  const TokenSummary s = summarize("0a7-9");
+  EXPECT_EQ(s.length, 5U);
+  EXPECT_EQ(s.head, (Digits{0, 0, 7, 0, 9, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.tail, (Digits{0, 0, 0, 0, 0, 0, 0, 7, 0, 9}));
+  EXPECT_EQ(s.first_nonzero, 2U);
+  EXPECT_EQ(s.first_nonzero_from_10, kNoPosition);
+}
+
+TEST(TokenSummary, LongTokenKeepsBothEndsAndBothFirstNonZeroPositions) {
+  // Positions 0-8 '0', 9 '3', 10-14 '0', then "4567890123" at 15-24.
+  const TokenSummary s = summarize("0000000003000004567890123");
+  EXPECT_EQ(s.length, 25U);
+  EXPECT_EQ(s.head, (Digits{0, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(s.tail, (Digits{4, 5, 6, 7, 8, 9, 0, 1, 2, 3}));
+  EXPECT_EQ(s.first_nonzero, 9U);
+  EXPECT_EQ(s.first_nonzero_from_10, 15U);
+}
+
+TEST(TokenSummary, NonZeroOnlyBeyondTheHead) {
+  const std::string token = std::string(30, '0') + "x8" + std::string(5, '0');
+  const TokenSummary s = summarize(token);
+  EXPECT_EQ(s.first_nonzero, 31U);
+  EXPECT_EQ(s.first_nonzero_from_10, 31U);
+  EXPECT_EQ(s.tail, (Digits{0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));
+}
+
+TEST(TokenSummary, NonDigitBytesCountAsZero) {
+  const TokenSummary s = summarize(std::string_view("\0\xb9\xff-+:/a", 8));
+  EXPECT_EQ(s.length, 8U);
+  EXPECT_EQ(s.first_nonzero, kNoPosition);
+  EXPECT_EQ(s.head, Digits{});
+}
+
+// A token arrives in blocks of whatever size the input gives; the summary
+// must not depend on where the blocks break.
+TEST(TokenSummary, PiecewiseEqualsWhole) {
+  digitsum::testing_support::TokenGenerator generator(7);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string token = generator.token(60);
+    TokenSummary pieces;
+    std::string_view rest = token;
+    while (!rest.empty()) {
+      const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 13)(rng);
+      const std::string_view piece = rest.substr(0, size);
+      digitsum::append(pieces, piece);
+      rest.remove_prefix(piece.size());
+    }
+    ASSERT_EQ(pieces, summarize(token)) << token;
+  }
+}
+
+}  // namespace
