@@ -29,7 +29,7 @@ void append(TokenSummary& summary, std::string_view bytes) noexcept {
   std::string_view rest = bytes;
   while (summary.length < kEdgeDigits && !rest.empty()) {
     const std::uint8_t d = digit_of(rest.front());
-    summary.head[summary.length] = d;
+    summary.head[static_cast<std::size_t>(summary.length)] = d;
     if (d != 0 && summary.first_nonzero == kNoPosition) {
       summary.first_nonzero = summary.length;
     }

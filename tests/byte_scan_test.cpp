@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Scanners, ByteScan,
                                          Scanner{"find_nonzero_digit",
                                                  digitsum::find_nonzero_digit,
                                                  is_nonzero_digit_byte}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ByteClass, SpaceIsExactlyTheSixCLocaleBytes) {
   for (int byte = 0; byte < 256; ++byte) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -65,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"00000000001", "00000000000", INT_MAX},
         // ...but L's digits at or after position m never contribute.
         Case{"000000000005", "00000000003", 30},
-        Case{"4" + std::string(2000, '0'), std::string(1999, '0') + "3", 70},
-        Case{"9" + std::string(1998, '0'), std::string(1990, '0') + "123456789", 1234567818},
+        Case{std::string("4").append(2000, '0'), std::string(1999, '0') + "3", 70},
+        Case{std::string("9").append(1998, '0'), std::string(1990, '0') + "123456789", 1234567818},
         // Past ten trailing zeros a non-zero value never fits.
         Case{"1", "00000000000", INT_MAX}, Case{"0", "00000000000", 0}));
 
@@ -86,6 +87,37 @@ TEST(DigitSumRandom, MatchesTheLiteralAlgorithm) {
   // Guard the generator itself: a good share of rounds must land on a value
   // that is neither 0 nor clamped, or the comparison would prove little.
   EXPECT_GT(exact, kRounds / 5);
+}
+
+// Lengths past 2^32, on summaries built directly: a 32-bit count would wrap
+// and pair the wrong positions or miss the trailing zeros.
+TEST(DigitSumHuge, LengthsPastFourGigabytesStayExact) {
+  constexpr std::uint64_t k4G = std::uint64_t{1} << 32U;
+  // S: zeros then "3", m = 2^32 + 5. L: '4' then zeros, n = m + 1.
+  digitsum::TokenSummary shorter = summarize("0000000003");
+  shorter.length = k4G + 5;
+  shorter.first_nonzero = shorter.length - 1;
+  shorter.first_nonzero_from_10 = shorter.length - 1;
+  digitsum::TokenSummary longer = summarize("4000000000");
+  longer.length = k4G + 6;
+  EXPECT_EQ(digitsum::digit_sum(longer, shorter), 70);
+  EXPECT_EQ(digitsum::digit_sum(shorter, longer), 70);
+
+  // n - m = 2^32: a non-zero value with that many zeros never fits, though
+  // the difference is 0 in 32 bits.
+  const digitsum::TokenSummary one = summarize("1");
+  digitsum::TokenSummary far = summarize("0000000000");
+  far.length = k4G + 1;
+  EXPECT_EQ(digitsum::digit_sum(one, far), INT_MAX);
+  EXPECT_EQ(digitsum::digit_sum(summarize("0"), far), 0);
+
+  // L's non-zero digit at 2^32 + 3 lies before m = 2^32 + 5: it pairs with
+  // S[1] and makes a pass eleven or more from the end.
+  digitsum::TokenSummary marked = longer;
+  marked.first_nonzero_from_10 = k4G + 3;
+  EXPECT_EQ(digitsum::digit_sum(marked, shorter), INT_MAX);
+  marked.first_nonzero_from_10 = k4G + 5;  // at m: never paired
+  EXPECT_EQ(digitsum::digit_sum(marked, shorter), 70);
 }
 
 }  // namespace

@@ -78,4 +78,18 @@ TEST(TokenSummary, PiecewiseEqualsWhole) {
   }
 }
 
+TEST(TokenSummary, CountsPastFourGigabytes) {
+  // Once a non-zero digit beyond position 10 is known, appending only
+  // counts, so this reaches 2^32 + 11 bytes without scanning them.
+  TokenSummary s = summarize("00000000001");
+  const std::string block(std::size_t{1} << 20U, '7');
+  for (int i = 0; i < 4096; ++i) {
+    digitsum::append(s, block);
+  }
+  EXPECT_EQ(s.length, (std::uint64_t{1} << 32U) + 11U);
+  EXPECT_EQ(s.first_nonzero, 10U);
+  EXPECT_EQ(s.first_nonzero_from_10, 10U);
+  EXPECT_EQ(s.tail, (Digits{7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+}
+
 }  // namespace
