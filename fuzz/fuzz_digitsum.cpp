@@ -1,0 +1,72 @@
+// The program's reading path and computation against the literal algorithm
+// on strings. The first two bytes choose the block size of the reader and the
+// size of the pieces the input arrives in, so token and block boundaries
+// fall everywhere; the rest is standard input.
+
+#include "conversions.hpp"
+#include "digit_sum.hpp"
+#include "support/reference.hpp"
+#include "support/scripted_source.hpp"
+#include "token_reader.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// What an integer extraction leaves for a later read: the third token after
+// white space, an optional sign and digits are taken.
+std::string after_integer(std::string_view input) {
+  std::size_t i = 0;
+  for (int token = 0; token < 2; ++token) {
+    while (i < input.size() && digitsum::reference::is_space(input[i])) {
+      ++i;
+    }
+    while (i < input.size() && !digitsum::reference::is_space(input[i])) {
+      ++i;
+    }
+  }
+  while (i < input.size() && digitsum::reference::is_space(input[i])) {
+    ++i;
+  }
+  if (i < input.size() && (input[i] == '+' || input[i] == '-')) {
+    ++i;
+  }
+  while (i < input.size() && input[i] >= '0' && input[i] <= '9') {
+    ++i;
+  }
+  return digitsum::reference::tokens(input.substr(i), 1)[0];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The reference rebuilds its text on every pass: keep inputs small.
+  if (size < 2 || size > 600) {
+    return 0;
+  }
+  const std::size_t block_size = 1 + data[0] % 64;
+  const std::size_t piece_size = 1 + data[1] % 64;
+  const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  digitsum::testing_support::ScriptedSource source(
+      digitsum::testing_support::pieces_of(input, piece_size));
+  std::vector<char> block(block_size);
+  digitsum::TokenReader reader(source, block);
+  const digitsum::TokenSummary first = reader.next_token();
+  const digitsum::TokenSummary second = reader.next_token();
+  const std::string printed = digitsum::inttostr(digitsum::digit_sum(first, second));
+  reader.skip_integer();
+  const digitsum::TokenSummary left = reader.next_token();
+
+  const auto tokens = digitsum::reference::tokens(input, 2);
+  const int expected = digitsum::reference::digit_sum(tokens[0], tokens[1]);
+  if (printed != std::to_string(expected) || source.reads_after_end() > 1 ||
+      left != digitsum::summarize(after_integer(input))) {
+    __builtin_trap();
+  }
+  return 0;
+}
