@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::array<char, 16> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  const std::string_view expected(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  const std::string_view expected(buffer.data(),
+                                  static_cast<std::size_t>(result.ptr - buffer.data()));
 
   const std::string text = digitsum::inttostr(value);
   if (text != expected || digitsum::strtoint(text) != value) {

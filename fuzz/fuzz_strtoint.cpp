@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int got = digitsum::strtoint(text);
 
   // strtol reads a C string: the text up to its first NUL.
-  const std::string c_text(text.c_str());
+  const std::string c_text = text.substr(0, text.find('\0'));
   errno = 0;
   const long wide = std::strtol(c_text.c_str(), nullptr, 10);
   long expected = wide;

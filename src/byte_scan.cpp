@@ -36,9 +36,7 @@ constexpr Word in_range(Word w, unsigned char lo, unsigned char hi) noexcept {
 }
 
 // Bytes equal to zero.
-constexpr Word zero_bytes(Word w) noexcept {
-  return ~(((w & kLow7) + kLow7) | w) & kHigh;
-}
+constexpr Word zero_bytes(Word w) noexcept { return ~(((w & kLow7) + kLow7) | w) & kHigh; }
 
 constexpr Word space_bytes(Word w) noexcept {
   return in_range(w, '\t', '\r') | zero_bytes(w ^ broadcast(' '));
@@ -64,8 +62,7 @@ const char* find_first(const char* first, const char* last) noexcept {
   constexpr auto kStep = 4 * sizeof(Word);
   while (static_cast<std::size_t>(last - first) >= kStep) {
     const Word hits = Mask(load(first)) | Mask(load(first + sizeof(Word))) |
-                      Mask(load(first + 2 * sizeof(Word))) |
-                      Mask(load(first + 3 * sizeof(Word)));
+                      Mask(load(first + 2 * sizeof(Word))) | Mask(load(first + 3 * sizeof(Word)));
     if (hits != 0) {
       break;
     }

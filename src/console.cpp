@@ -30,9 +30,7 @@ long long write_fd(int fd, const char* data, std::size_t size) noexcept {
   return _write(fd, data, static_cast<Count>(size));
 }
 #else
-long long read_fd(int fd, char* data, std::size_t size) noexcept {
-  return ::read(fd, data, size);
-}
+long long read_fd(int fd, char* data, std::size_t size) noexcept { return ::read(fd, data, size); }
 long long write_fd(int fd, const char* data, std::size_t size) noexcept {
   return ::write(fd, data, size);
 }

@@ -33,6 +33,9 @@ constexpr int decimal_width(std::uint32_t v) noexcept {
 
 }  // namespace
 
+// The interface hands the function a copy of its own.
+// cppcheck-suppress passedByValue
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 int strtoint(std::string text) {
   // c_str() guarantees a terminating NUL, so the scan needs no length check:
   // it stops at the first NUL, embedded or final.
@@ -46,11 +49,10 @@ int strtoint(std::string text) {
   }
   // The magnitude is gathered unsigned and capped at the bound of its sign,
   // so no arithmetic can overflow, however many digits follow.
-  const std::uint32_t limit =
-      negative ? std::uint32_t{1} << 31U : std::uint32_t{INT_MAX};
+  const std::uint32_t limit = negative ? std::uint32_t{1} << 31U : std::uint32_t{INT_MAX};
   std::uint32_t magnitude = 0;
-  for (auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(*p)) - '0';
-       d < 10; d = static_cast<std::uint32_t>(static_cast<unsigned char>(*++p)) - '0') {
+  for (auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(*p)) - '0'; d < 10;
+       d = static_cast<std::uint32_t>(static_cast<unsigned char>(*++p)) - '0') {
     if (magnitude > (limit - d) / 10) {
       magnitude = limit;
       break;
@@ -67,7 +69,7 @@ int strtoint(std::string text) {
 std::string inttostr(int value) {
   // Negate in unsigned arithmetic: well defined for INT_MIN too.
   const bool negative = value < 0;
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  auto magnitude = static_cast<std::uint32_t>(value);
   if (negative) {
     magnitude = 0U - magnitude;
   }
@@ -90,7 +92,7 @@ std::string inttostr(int value) {
   if (negative) {
     *--out = '-';
   }
-  return std::string(buffer.data(), static_cast<std::size_t>(width));
+  return {buffer.data(), static_cast<std::size_t>(width)};
 }
 
 }  // namespace digitsum

@@ -52,8 +52,8 @@ int digit_sum(const TokenSummary& first, const TokenSummary& second) noexcept {
   std::uint64_t value = 0;  // saturates at kMax + 1
   for (std::uint64_t k = lead; k < m; ++k) {
     const auto from_end = static_cast<std::size_t>(m - 1 - k);  // < 10: S's tail, L's head
-    const unsigned sum = unsigned{shorter.tail[kEdgeDigits - 1 - from_end]} +
-                         unsigned{longer.head[from_end]};
+    const unsigned sum =
+        unsigned{shorter.tail[kEdgeDigits - 1 - from_end]} + unsigned{longer.head[from_end]};
     value = append_decimal(value, sum);
   }
   if (value == 0) {

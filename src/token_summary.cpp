@@ -17,8 +17,8 @@ void shift_into_tail(std::array<std::uint8_t, kEdgeDigits>& tail, std::string_vi
   // Keep the last (10 - take) old values, then add the newest `take`.
   std::copy(tail.begin() + static_cast<std::ptrdiff_t>(take), tail.end(), tail.begin());
   const std::string_view newest = bytes.substr(bytes.size() - take);
-  std::transform(newest.begin(), newest.end(),
-                 tail.end() - static_cast<std::ptrdiff_t>(take), digit_of);
+  std::transform(newest.begin(), newest.end(), tail.end() - static_cast<std::ptrdiff_t>(take),
+                 digit_of);
 }
 
 }  // namespace

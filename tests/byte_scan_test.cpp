@@ -1,5 +1,5 @@
-#include "byte_class.hpp"
 #include "byte_scan.hpp"
+#include "byte_class.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,17 +72,15 @@ TEST_P(ByteScan, AgreesWithByteWiseSearchOnRandomBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanners, ByteScan,
-                         testing::Values(Scanner{"find_space", digitsum::find_space,
-                                                 is_space_byte},
-                                         Scanner{"find_nonzero_digit",
-                                                 digitsum::find_nonzero_digit,
+                         testing::Values(Scanner{"find_space", digitsum::find_space, is_space_byte},
+                                         Scanner{"find_nonzero_digit", digitsum::find_nonzero_digit,
                                                  is_nonzero_digit_byte}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ByteClass, SpaceIsExactlyTheSixCLocaleBytes) {
   for (int byte = 0; byte < 256; ++byte) {
-    const bool expected = byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' ||
-                          byte == '\f' || byte == '\r';
+    const bool expected =
+        byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
     EXPECT_EQ(digitsum::is_space(static_cast<unsigned char>(byte)), expected) << byte;
   }
 }

@@ -45,11 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Equal lengths keep the input order, and the order decides.
         Case{"12", "35", 56}, Case{"35", "12", 65},
         // The longer token is L whichever comes first.
-        Case{"345", "12", 550}, Case{"12", "345", 550}, Case{"123", "4", 500},
-        Case{"12", "3", 40},
+        Case{"345", "12", 550}, Case{"12", "345", 550}, Case{"123", "4", 500}, Case{"12", "3", 40},
         // A two-digit pass sum, nothing carried.
-        Case{"7", "8", 15}, Case{"19", "91", 182}, Case{"99", "99", 1818},
-        Case{"0", "0", 0}, Case{"a1", "2b", 30}, Case{"-5", "12", 62},
+        Case{"7", "8", 15}, Case{"19", "91", 182}, Case{"99", "99", 1818}, Case{"0", "0", 0},
+        Case{"a1", "2b", 30}, Case{"-5", "12", 62},
         // Missing tokens.
         Case{"12", "", 0}, Case{"", "", 0}, Case{"", "12", 0},
         // Beyond 32 bits: the exact quotient while it fits, INT_MAX after.
@@ -57,13 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1", "1000000000", 2000000000}, Case{"1", "10000000000", INT_MAX},
         Case{"2", "1000000000", INT_MAX}, Case{"0", "1000000000", 1000000000},
         Case{"0", kZeros5000, 0}, Case{kZeros5000, kZeros5000, 0},
-        Case{"0000000000", "2147483646", 2147483646},
-        Case{"0000000000", "2147483647", INT_MAX}, Case{"0000000000", "2147483648", INT_MAX},
+        Case{"0000000000", "2147483646", 2147483646}, Case{"0000000000", "2147483647", INT_MAX},
+        Case{"0000000000", "2147483648", INT_MAX},
         // Eleven passes whose first is zero: still exact.
         Case{"00000000000", "02147483646", 2147483646},
         // A non-zero pass eleven from the end never fits...
-        Case{"00000000000", "10000000000", INT_MAX},
-        Case{"00000000001", "00000000000", INT_MAX},
+        Case{"00000000000", "10000000000", INT_MAX}, Case{"00000000001", "00000000000", INT_MAX},
         // ...but L's digits at or after position m never contribute.
         Case{"000000000005", "00000000003", 30},
         Case{std::string("4").append(2000, '0'), std::string(1999, '0') + "3", 70},

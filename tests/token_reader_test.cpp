@@ -1,7 +1,7 @@
+#include "token_reader.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
 #include "support/scripted_source.hpp"
-#include "token_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +44,33 @@ TEST_P(TokenReading, SplitsOnCLocaleWhiteSpaceOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenReading,
-    testing::Values(
-        ReadCase{"12 34", "12", "34"}, ReadCase{"12\t34", "12", "34"},
-        ReadCase{"12\n34", "12", "34"}, ReadCase{"12\v34", "12", "34"},
-        ReadCase{"12\f34", "12", "34"}, ReadCase{"12\r34", "12", "34"},
-        ReadCase{"12\r\n34\r\n", "12", "34"},
-        ReadCase{" \t\n\v\f\r12 \t\n\v\f\r34 \t\n\v\f\r", "12", "34"},
-        ReadCase{"1 2 3", "1", "2"}, ReadCase{"12", "12", ""}, ReadCase{"", "", ""},
-        ReadCase{" \n\t ", "", ""},
-        // Bytes that are not C-locale white space belong to the token.
-        ReadCase{"1\xa0" "2 3\x85" "4", "1\xa0" "2", "3\x85" "4"},
-        ReadCase{"1\0" "2 3"s, "1\0" "2"s, "3"}, ReadCase{"1\b2\x1c" "3 4", "1\b2\x1c" "3", "4"},
-        ReadCase{std::string(300, '0') + "7 " + std::string(250, '9'),
-                 std::string(300, '0') + "7", std::string(250, '9')}));
+    testing::Values(ReadCase{"12 34", "12", "34"}, ReadCase{"12\t34", "12", "34"},
+                    ReadCase{"12\n34", "12", "34"}, ReadCase{"12\v34", "12", "34"},
+                    ReadCase{"12\f34", "12", "34"}, ReadCase{"12\r34", "12", "34"},
+                    ReadCase{"12\r\n34\r\n", "12", "34"},
+                    ReadCase{" \t\n\v\f\r12 \t\n\v\f\r34 \t\n\v\f\r", "12", "34"},
+                    ReadCase{"1 2 3", "1", "2"}, ReadCase{"12", "12", ""}, ReadCase{"", "", ""},
+                    ReadCase{" \n\t ", "", ""},
+                    // Bytes that are not C-locale white space belong to the token.
+                    ReadCase{"1\xa0"
+                             "2 3\x85"
+                             "4",
+                             "1\xa0"
+                             "2",
+                             "3\x85"
+                             "4"},
+                    ReadCase{"1\0"
+                             "2 3"s,
+                             "1\0"
+                             "2"s,
+                             "3"},
+                    ReadCase{"1\b2\x1c"
+                             "3 4",
+                             "1\b2\x1c"
+                             "3",
+                             "4"},
+                    ReadCase{std::string(300, '0') + "7 " + std::string(250, '9'),
+                             std::string(300, '0') + "7", std::string(250, '9')}));
 
 TEST(TokenReading, RandomInputMatchesAPlainSplit) {
   digitsum::testing_support::TokenGenerator generator(99);

@@ -1,5 +1,5 @@
-#include "support/random_tokens.hpp"
 #include "token_summary.hpp"
+#include "support/random_tokens.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 // they decide whether the value still fits in 32 bits.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -40,9 +41,9 @@ class TokenGenerator {
     sprinkle(shorter, shorter.size() - std::min(shorter.size(), pick(0, 10)), shorter.size());
     // Now and then a stray digit anywhere, which mostly pushes the value out
     // of range.
-    for (std::string* token : {&longer, &shorter}) {
-      if (!token->empty() && pick(0, 9) == 0) {
-        (*token)[pick(0, token->size() - 1)] = other_byte();
+    for (std::string* target : {&longer, &shorter}) {
+      if (!target->empty() && pick(0, 9) == 0) {
+        (*target)[pick(0, target->size() - 1)] = other_byte();
       }
     }
     return tokens;
@@ -80,9 +81,10 @@ class TokenGenerator {
   }
 
   char other_byte() {
-    static constexpr char kNonDigits[] = {'a', 'Z', '-', '+', '\0', '\x7f', '\xb9', '\xff'};
+    static constexpr std::array<char, 8> kNonDigits = {'a',  'Z',    '-',    '+',
+                                                       '\0', '\x7f', '\xb9', '\xff'};
     if (pick(0, 5) == 0) {
-      return kNonDigits[pick(0, sizeof kNonDigits - 1)];
+      return kNonDigits.at(pick(0, kNonDigits.size() - 1));
     }
     return static_cast<char>('0' + pick(1, 9));
   }

@@ -28,7 +28,7 @@ inline int digit_sum(std::string first, std::string second) {
     const int from_shorter = k < m ? digit(shorter[static_cast<std::size_t>(k)]) : 0;
     const long long p = m - 1 - k;
     const int from_longer = p >= 0 ? digit(longer[static_cast<std::size_t>(p)]) : 0;
-    text = std::to_string(from_shorter + from_longer) + text;
+    text.insert(0, std::to_string(from_shorter + from_longer));
   }
   text.pop_back();  // the final '0': dividing by ten
   const auto lead = text.find_first_not_of('0');
