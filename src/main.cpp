@@ -12,7 +12,9 @@
 #include <vector>
 
 int main() {
-  constexpr std::size_t kBlockSize = std::size_t{128} << 10U;
+  // 64 KiB: a pipe's capacity, and small enough that copying a block out of
+  // the kernel stays in cache.
+  constexpr std::size_t kBlockSize = std::size_t{64} << 10U;
   std::vector<char> block(kBlockSize);
   digitsum::StandardInput input;
   digitsum::TokenReader reader(input, block);

@@ -1,7 +1,6 @@
 #include "token_reader.hpp"
 
 #include "byte_class.hpp"
-#include "byte_scan.hpp"
 
 #include <string_view>
 
@@ -44,10 +43,10 @@ TokenSummary TokenReader::next_token() {
   // The token runs to the next white-space byte. A block that ends inside it
   // is summarised whole before the next is read.
   while (fill()) {
-    const char* stop = find_space(next_, end_);
-    append(token, std::string_view(next_, static_cast<std::size_t>(stop - next_)));
-    next_ = stop;
-    if (stop != end_) {
+    const auto available = static_cast<std::size_t>(end_ - next_);
+    const std::size_t took = append(token, std::string_view(next_, available));
+    next_ += took;
+    if (took != available) {
       break;
     }
   }

@@ -12,49 +12,64 @@ std::uint8_t digit_of(char c) noexcept {
   return static_cast<std::uint8_t>(digit_value(static_cast<unsigned char>(c)));
 }
 
-void shift_into_tail(std::array<std::uint8_t, kEdgeDigits>& tail, std::string_view bytes) noexcept {
-  const std::size_t take = std::min(bytes.size(), kEdgeDigits);
-  // Keep the last (10 - take) old values, then add the newest `take`.
-  std::copy(tail.begin() + static_cast<std::ptrdiff_t>(take), tail.end(), tail.begin());
-  const std::string_view newest = bytes.substr(bytes.size() - take);
-  std::transform(newest.begin(), newest.end(), tail.end() - static_cast<std::ptrdiff_t>(take),
-                 digit_of);
+bool is_space_char(char c) noexcept { return is_space(static_cast<unsigned char>(c)); }
+
+// Moves the newest bytes of the token into the last-ten window.
+void shift_into_tail(std::array<std::uint8_t, kEdgeDigits>& tail,
+                     std::string_view newest) noexcept {
+  const std::size_t take = std::min(newest.size(), kEdgeDigits);
+  const std::size_t keep = kEdgeDigits - take;
+  const char* from = newest.data() + (newest.size() - take);
+  std::array<std::uint8_t, kEdgeDigits> next{};
+  for (std::size_t i = 0; i < kEdgeDigits; ++i) {
+    next[i] = i < keep ? tail[i + take] : digit_of(from[i - keep]);
+  }
+  tail = next;
 }
 
 }  // namespace
 
-void append(TokenSummary& summary, std::string_view bytes) noexcept {
-  shift_into_tail(summary.tail, bytes);
+std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* p = begin;
 
-  std::string_view rest = bytes;
-  while (summary.length < kEdgeDigits && !rest.empty()) {
-    const std::uint8_t d = digit_of(rest.front());
+  // The first ten positions are kept one by one.
+  while (summary.length < kEdgeDigits && p != end && !is_space_char(*p)) {
+    const std::uint8_t d = digit_of(*p);
     summary.head[static_cast<std::size_t>(summary.length)] = d;
     if (d != 0 && summary.first_nonzero == kNoPosition) {
       summary.first_nonzero = summary.length;
     }
     ++summary.length;
-    rest.remove_prefix(1);
+    ++p;
   }
-  if (rest.empty()) {
-    return;
-  }
-  // Beyond position 10 only the first non-zero digit matters; once it is
-  // known, the rest of the token just counts.
-  if (summary.first_nonzero_from_10 == kNoPosition) {
-    const char* hit = find_nonzero_digit(rest.data(), rest.data() + rest.size());
-    if (hit != rest.data() + rest.size()) {
-      summary.first_nonzero_from_10 =
-          summary.length + static_cast<std::uint64_t>(hit - rest.data());
+  // Beyond them only the first non-zero digit matters, and one scan finds
+  // both it and the end of the token.
+  if (summary.first_nonzero_from_10 == kNoPosition && p != end && !is_space_char(*p)) {
+    const char* hit = find_space_or_nonzero_digit(p, end);
+    summary.length += static_cast<std::uint64_t>(hit - p);
+    p = hit;
+    if (p != end && !is_space_char(*p)) {
+      summary.first_nonzero_from_10 = summary.length;
       summary.first_nonzero = std::min(summary.first_nonzero, summary.first_nonzero_from_10);
     }
   }
-  summary.length += rest.size();
+  // Once it is known, the rest of the token only counts.
+  if (p != end && !is_space_char(*p)) {
+    const char* stop = find_space(p, end);
+    summary.length += static_cast<std::uint64_t>(stop - p);
+    p = stop;
+  }
+
+  const auto took = static_cast<std::size_t>(p - begin);
+  shift_into_tail(summary.tail, bytes.substr(0, took));
+  return took;
 }
 
-TokenSummary summarize(std::string_view token) noexcept {
+TokenSummary summarize(std::string_view text) noexcept {
   TokenSummary summary;
-  append(summary, token);
+  static_cast<void>(append(summary, text));
   return summary;
 }
 

@@ -33,12 +33,16 @@ struct TokenSummary {
   friend bool operator==(const TokenSummary&, const TokenSummary&) = default;
 };
 
-// Extends `summary` by the next bytes of its token. A token may arrive in
-// any number of pieces; the result is the same as for the whole at once.
-void append(TokenSummary& summary, std::string_view bytes) noexcept;
+// Extends `summary` by the leading bytes of `bytes` up to its first
+// white-space byte, and returns how many bytes it took: bytes.size() when
+// there is no white space, so the token may go on in the next block. A token
+// may arrive in any number of pieces; the result is the same as for the
+// whole at once.
+std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept;
 
-// The summary of a whole token.
-[[nodiscard]] TokenSummary summarize(std::string_view token) noexcept;
+// The summary of the token at the start of `text`, up to its first
+// white-space byte.
+[[nodiscard]] TokenSummary summarize(std::string_view text) noexcept;
 
 }  // namespace digitsum
 

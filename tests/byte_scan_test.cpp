@@ -20,7 +20,9 @@ struct Scanner {
 };
 
 bool is_space_byte(unsigned char c) { return digitsum::is_space(c); }
-bool is_nonzero_digit_byte(unsigned char c) { return c >= '1' && c <= '9'; }
+bool is_space_or_nonzero_digit_byte(unsigned char c) {
+  return digitsum::is_space(c) || (c >= '1' && c <= '9');
+}
 
 class ByteScan : public testing::TestWithParam<Scanner> {};
 
@@ -29,7 +31,7 @@ class ByteScan : public testing::TestWithParam<Scanner> {};
 // all exercised.
 TEST_P(ByteScan, FindsEveryByteValueAtEveryOffset) {
   const Scanner& scanner = GetParam();
-  constexpr std::size_t kSize = 77;
+  constexpr std::size_t kSize = 150;  // two 64-byte steps and a tail
   for (int byte = 0; byte < 256; ++byte) {
     const auto c = static_cast<unsigned char>(byte);
     for (std::size_t at = 0; at < kSize; ++at) {
@@ -73,8 +75,9 @@ TEST_P(ByteScan, AgreesWithByteWiseSearchOnRandomBuffers) {
 
 INSTANTIATE_TEST_SUITE_P(Scanners, ByteScan,
                          testing::Values(Scanner{"find_space", digitsum::find_space, is_space_byte},
-                                         Scanner{"find_nonzero_digit", digitsum::find_nonzero_digit,
-                                                 is_nonzero_digit_byte}),
+                                         Scanner{"find_space_or_nonzero_digit",
+                                                 digitsum::find_space_or_nonzero_digit,
+                                                 is_space_or_nonzero_digit_byte}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ByteClass, SpaceIsExactlyTheSixCLocaleBytes) {

@@ -59,6 +59,24 @@ TEST(TokenSummary, NonDigitBytesCountAsZero) {
   EXPECT_EQ(s.head, Digits{});
 }
 
+// The reader hands over whole blocks; append takes the token's part and
+// says where the token ended.
+TEST(TokenSummary, AppendStopsAtTheFirstWhiteSpaceByte) {
+  for (const char space : std::string(" \t\n\v\f\r")) {
+    for (const std::size_t at : {0U, 3U, 10U, 11U, 40U, 200U}) {
+      std::string block(at, '0');
+      block += '5';
+      block += space;
+      block += "99";
+      TokenSummary s;
+      EXPECT_EQ(digitsum::append(s, block), at + 1) << int{space} << " at " << at;
+      EXPECT_EQ(s, summarize(block.substr(0, at + 1)));
+      EXPECT_EQ(s.length, at + 1);
+      EXPECT_EQ(s.first_nonzero, at);
+    }
+  }
+}
+
 // A token arrives in blocks of whatever size the input gives; the summary
 // must not depend on where the blocks break.
 TEST(TokenSummary, PiecewiseEqualsWhole) {
