@@ -47,17 +47,18 @@ int strtoint(std::string text) {
   if (*p == '-' || *p == '+') {
     ++p;
   }
-  // The magnitude is gathered unsigned and capped at the bound of its sign,
-  // so no arithmetic can overflow, however many digits follow.
-  const std::uint32_t limit = negative ? std::uint32_t{1} << 31U : std::uint32_t{INT_MAX};
-  std::uint32_t magnitude = 0;
-  for (auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(*p)) - '0'; d < 10;
-       d = static_cast<std::uint32_t>(static_cast<unsigned char>(*++p)) - '0') {
-    if (magnitude > (limit - d) / 10) {
+  // The magnitude is gathered in 64 bits and capped at the bound of its
+  // sign, so it never overflows, however many digits follow: before each
+  // step it is at most 2^31, and 2^31 * 10 + 9 fits easily.
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 31U : std::uint64_t{INT_MAX};
+  std::uint64_t magnitude = 0;
+  for (auto d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'}; d < 10;
+       d = static_cast<unsigned>(static_cast<unsigned char>(*++p)) - unsigned{'0'}) {
+    magnitude = magnitude * 10 + d;
+    if (magnitude > limit) {
       magnitude = limit;
       break;
     }
-    magnitude = magnitude * 10 + d;
   }
   if (!negative) {
     return static_cast<int>(magnitude);
