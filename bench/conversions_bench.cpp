@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -12,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -44,25 +41,6 @@ void BM_strtoint(benchmark::State& state) {
   state.SetLabel(text);
 }
 
-// strtoint takes its text by value, so a caller holding the text pays for a
-// copy. This variant moves each text in from a prepared pool, which shows
-// the cost of the parse alone.
-void BM_strtoint_moved_in(benchmark::State& state) {
-  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
-  std::vector<std::string> pool(4096, text);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    if (next == pool.size()) {
-      state.PauseTiming();
-      std::fill(pool.begin(), pool.end(), text);
-      next = 0;
-      state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(digitsum::strtoint(std::move(pool[next++])));
-  }
-  state.SetLabel(text);
-}
-
 void BM_atoi(benchmark::State& state) {
   const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -80,9 +58,25 @@ void BM_from_chars(benchmark::State& state) {
 }
 
 BENCHMARK(BM_strtoint)->DenseRange(0, kTexts.size() - 1);
-BENCHMARK(BM_strtoint_moved_in)->DenseRange(0, kTexts.size() - 1);
 BENCHMARK(BM_atoi)->DenseRange(0, kTexts.size() - 1);
+// strtoint takes its text as a std::string by value, so each call copies
+// and destroys one, which the library does out of line. This baseline pays
+// the same: from_chars behind the same kind of parameter.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+__attribute__((noinline)) int from_chars_by_value(std::string text) {
+  return from_chars_like_atoi(text);
+}
+
+void BM_from_chars_by_value(benchmark::State& state) {
+  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(from_chars_by_value(text));
+  }
+  state.SetLabel(text);
+}
+
 BENCHMARK(BM_from_chars)->DenseRange(0, kTexts.size() - 1);
+BENCHMARK(BM_from_chars_by_value)->DenseRange(0, kTexts.size() - 1);
 
 const std::array<int, 5> kValues = {7, 12345, 1818181818, INT_MAX, INT_MIN};
 

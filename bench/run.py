@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: digitsum against `wc -l` on the same inputs.
 
-Usage: bench/run.py [--smoke] [--runs N] PATH/TO/digitsum
+Usage: bench/run.py [--smoke] [--runs N] [--micro PATH/TO/digitsum_bench] PATH/TO/digitsum
 
 Generates its inputs in a temporary folder, times the program and `wc -l`
 alternately on each (input from the file), and prints a Markdown table with
@@ -9,7 +9,12 @@ the median wall times, their ratio, and peak RSS (fed through a pipe). Then it f
 tokens through a pipe to measure memory growth. Figures are for reading, not
 pass or fail: the exit status is non-zero only when a run fails or prints a
 wrong value.
+
+With --micro it first runs the Google Benchmark binary and prints the
+conversions next to the standard library's, as ratios.
 """
+
+import json
 
 import argparse
 import os
@@ -90,6 +95,46 @@ def feed_two_tokens(token_size):
     return feed
 
 
+def micro_table(bench, smoke):
+    """Runs the micro-benchmarks and prints each conversion against its
+    standard-library baselines on the same texts."""
+    command = [bench, "--benchmark_format=json", "--benchmark_filter=strtoint|from_chars|"
+               "atoi|inttostr|to_chars|snprintf"]
+    if smoke:
+        command.append("--benchmark_min_time=0.01")
+    else:
+        command += ["--benchmark_repetitions=7", "--benchmark_report_aggregates_only=true"]
+    report = json.loads(subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout)
+    times = {}
+    labels = {}
+    for entry in report["benchmarks"]:
+        if entry.get("aggregate_name", "median") != "median":
+            continue
+        name, _, case = entry["run_name"].partition("/")
+        times[(name, case)] = entry["real_time"]
+        labels[case if name.startswith(("BM_strtoint", "BM_atoi", "BM_from")) else "v" + case] = \
+            entry.get("label", "")
+    print("Conversions, median ns per call (ratios: ours over the baseline)")
+    print()
+    print("| text | strtoint | std::atoi | std::from_chars | ratio | from_chars by value | ratio |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for case in sorted({c for n, c in times if n == "BM_strtoint"}, key=int):
+        ours = times[("BM_strtoint", case)]
+        raw = times[("BM_from_chars", case)]
+        by_value = times[("BM_from_chars_by_value", case)]
+        print(f"| `{labels[case]!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f} | {raw:.2f} |"
+              f" {ours / raw:.2f} | {by_value:.2f} | {ours / by_value:.2f} |")
+    print()
+    print("| value | inttostr | std::to_chars | ratio | snprintf |")
+    print("| --- | ---: | ---: | ---: | ---: |")
+    for case in sorted({c for n, c in times if n == "BM_inttostr"}, key=int):
+        ours = times[("BM_inttostr", case)]
+        theirs = times[("BM_to_chars", case)]
+        print(f"| {labels['v' + case]} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f} |"
+              f" {times[('BM_snprintf', case)]:.2f} |")
+    print()
+
+
 def cpu_name():
     try:
         with open("/proc/cpuinfo", encoding="utf-8") as info:
@@ -106,7 +151,10 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, few runs")
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--micro", help="the digitsum_bench binary, to print its ratios too")
     args = parser.parse_args()
+    if args.micro:
+        micro_table(os.path.abspath(args.micro), args.smoke)
     exe = os.path.abspath(args.exe)
     scale = 100 if args.smoke else 1
     runs = 3 if args.smoke else max(7, args.runs)
