@@ -62,6 +62,7 @@ BENCHMARK(BM_atoi)->DenseRange(0, kTexts.size() - 1);
 // strtoint takes its text as a std::string by value, so each call copies
 // and destroys one, which the library does out of line. This baseline pays
 // the same: from_chars behind the same kind of parameter.
+// cppcheck-suppress passedByValue
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 __attribute__((noinline)) int from_chars_by_value(std::string text) {
   return from_chars_like_atoi(text);

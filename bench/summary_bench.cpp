@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -18,9 +19,7 @@ std::string random_digits(std::size_t size) {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> digit('0', '9');
   std::string text(size, '0');
-  for (char& c : text) {
-    c = static_cast<char>(digit(rng));
-  }
+  std::generate(text.begin(), text.end(), [&] { return static_cast<char>(digit(rng)); });
   return text;
 }
 
@@ -39,6 +38,7 @@ void BM_append_block(benchmark::State& state) {
 }
 BENCHMARK(BM_append_block)->Arg(0)->Arg(1);
 
+// cppcheck-suppress constParameterCallback
 void BM_digit_sum(benchmark::State& state) {
   const digitsum::TokenSummary first = digitsum::summarize("99999");
   const digitsum::TokenSummary second = digitsum::summarize("99999");
