@@ -9,6 +9,8 @@ namespace digitsum {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+[[nodiscard]] constexpr bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
 // The value a byte contributes to a pass sum: 0 to 9 for '0' to '9', and 0
 // for every other byte.
 [[nodiscard]] constexpr unsigned digit_value(unsigned char c) noexcept {

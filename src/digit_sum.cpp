@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint64_t kMax = INT_MAX;
 
 // Why a summary is enough. Write s_k = digit(S[k]) + digit(L[m-1-k]) for
-// k < m; every pass k >= m adds two zeros. Each pass writes in front of the
+// k < m; every pass k >= m adds two zero digits. Each pass writes in front of the
 // ones before it and they run from k = n down to 0, so the text reads
 //   s_0 s_1 ... s_(m-1) followed by n - m + 1 zeros,
 // and the printed value is Q = value(s_0 s_1 ... s_(m-1)) * 10^(n-m).

@@ -60,7 +60,7 @@ void TokenReader::skip_integer() {
   if (*next_ == '+' || *next_ == '-') {
     ++next_;
   }
-  while (fill() && *next_ >= '0' && *next_ <= '9') {
+  while (fill() && is_digit(static_cast<unsigned char>(*next_))) {
     ++next_;
   }
 }
