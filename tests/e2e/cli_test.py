@@ -85,6 +85,14 @@ class PrintedValue(unittest.TestCase):
                 self.assertEqual(result.stdout, b"55")
                 self.assertEqual(result.returncode, 0)
 
+    def test_ctrl_z_ends_input_on_windows_only(self):
+        # Windows reads standard input in text mode, as its console programs
+        # do: Ctrl-Z (0x1A) is the end of input there, a token byte elsewhere.
+        result = run(b"12\x1a 34\n")
+        windows = COMMAND[-1].lower().endswith(".exe")
+        self.assertEqual(result.stdout, b"0" if windows else b"550")
+        self.assertEqual(result.returncode, 0)
+
     def test_every_kind_of_white_space_separates(self):
         for space in (b" ", b"\t", b"\n", b"\v", b"\f", b"\r", b"\r\n", b" \t\n\v\f\r"):
             with self.subTest(space=space):
