@@ -24,7 +24,8 @@ constexpr bool is_space_or_nonzero_digit(unsigned char c) noexcept {
 // Sixteen bytes per vector, four vectors per step.
 class Vector {
  public:
-  static constexpr std::size_t kStep = 4 * sizeof(__m128i);
+  using Chunk = __m128i;
+  static constexpr std::size_t kStep = 4 * sizeof(Chunk);
 
   static __m128i load(const char* p) noexcept {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -41,26 +42,19 @@ class Vector {
   }
 
   static __m128i nonzero_digit(__m128i v) noexcept { return in_range(v, '1', '9' - '1'); }
-};
-
-struct Space : Vector {
-  static bool any(const char* p) noexcept {
-    const __m128i hits = _mm_or_si128(_mm_or_si128(space(load(p)), space(load(p + 16))),
-                                      _mm_or_si128(space(load(p + 32)), space(load(p + 48))));
-    return _mm_movemask_epi8(hits) != 0;
-  }
-  static bool match(unsigned char c) noexcept { return is_space(c); }
-};
-
-struct SpaceOrNonzeroDigit : Vector {
   static __m128i either(__m128i v) noexcept { return _mm_or_si128(space(v), nonzero_digit(v)); }
+
+  // Whether any byte of the 64 at p is marked by Kind::mask.
+  template <class Kind>
   static bool any(const char* p) noexcept {
-    const __m128i hits = _mm_or_si128(_mm_or_si128(either(load(p)), either(load(p + 16))),
-                                      _mm_or_si128(either(load(p + 32)), either(load(p + 48))));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(Kind::mask(load(p)), Kind::mask(load(p + 16))),
+                     _mm_or_si128(Kind::mask(load(p + 32)), Kind::mask(load(p + 48))));
     return _mm_movemask_epi8(hits) != 0;
   }
-  static bool match(unsigned char c) noexcept { return is_space_or_nonzero_digit(c); }
 };
+
+using Backend = Vector;
 
 #else
 
@@ -71,7 +65,8 @@ struct SpaceOrNonzeroDigit : Vector {
 class Word {
  public:
   using Bits = std::uint64_t;
-  static constexpr std::size_t kStep = 4 * sizeof(Bits);
+  using Chunk = Bits;
+  static constexpr std::size_t kStep = 4 * sizeof(Chunk);
 
   static Bits load(const char* p) noexcept {
     Bits w = 0;
@@ -100,6 +95,14 @@ class Word {
   }
 
   static constexpr Bits nonzero_digit(Bits w) noexcept { return in_range(w, '1', '9'); }
+  static constexpr Bits either(Bits w) noexcept { return space(w) | nonzero_digit(w); }
+
+  // Whether any byte of the 32 at p is marked by Kind::mask.
+  template <class Kind>
+  static bool any(const char* p) noexcept {
+    return (Kind::mask(load(p)) | Kind::mask(load(p + 8)) | Kind::mask(load(p + 16)) |
+            Kind::mask(load(p + 24))) != 0;
+  }
 };
 
 static_assert(Word::space(Word::broadcast(' ')) == Word::kHigh);
@@ -113,30 +116,28 @@ static_assert(Word::nonzero_digit(Word::broadcast('0')) == 0);
 static_assert(Word::nonzero_digit(Word::broadcast(':')) == 0);
 static_assert(Word::nonzero_digit(Word::broadcast(0xB1)) == 0);
 
-struct Space : Word {
-  static bool any(const char* p) noexcept {
-    return (space(load(p)) | space(load(p + 8)) | space(load(p + 16)) | space(load(p + 24))) != 0;
-  }
+using Backend = Word;
+
+#endif
+
+// The two kinds of byte searched for: a mask over the backend's chunk, and
+// the same test on one byte for the exact position.
+struct Space {
+  static Backend::Chunk mask(Backend::Chunk chunk) noexcept { return Backend::space(chunk); }
   static bool match(unsigned char c) noexcept { return is_space(c); }
 };
 
-struct SpaceOrNonzeroDigit : Word {
-  static constexpr Bits either(Bits w) noexcept { return space(w) | nonzero_digit(w); }
-  static bool any(const char* p) noexcept {
-    return (either(load(p)) | either(load(p + 8)) | either(load(p + 16)) | either(load(p + 24))) !=
-           0;
-  }
+struct SpaceOrNonzeroDigit {
+  static Backend::Chunk mask(Backend::Chunk chunk) noexcept { return Backend::either(chunk); }
   static bool match(unsigned char c) noexcept { return is_space_or_nonzero_digit(c); }
 };
-
-#endif
 
 // Skips whole steps while none of their bytes match, then finds the exact
 // byte with the per-byte test.
 template <class Kind>
 const char* find_first(const char* first, const char* last) noexcept {
-  while (static_cast<std::size_t>(last - first) >= Kind::kStep && !Kind::any(first)) {
-    first += Kind::kStep;
+  while (static_cast<std::size_t>(last - first) >= Backend::kStep && !Backend::any<Kind>(first)) {
+    first += Backend::kStep;
   }
   while (first != last && !Kind::match(static_cast<unsigned char>(*first))) {
     ++first;

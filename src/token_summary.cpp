@@ -33,9 +33,11 @@ std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
   const char* p = begin;
+  // Whether the byte at p still belongs to the token.
+  const auto in_token = [&p, end] { return p != end && !is_space_char(*p); };
 
   // The first ten positions are kept one by one.
-  while (summary.length < kEdgeDigits && p != end && !is_space_char(*p)) {
+  while (summary.length < kEdgeDigits && in_token()) {
     const std::uint8_t d = digit_of(*p);
     summary.head[static_cast<std::size_t>(summary.length)] = d;
     if (d != 0 && summary.first_nonzero == kNoPosition) {
@@ -46,17 +48,17 @@ std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
   }
   // Beyond them only the first non-zero digit matters, and one scan finds
   // both it and the end of the token.
-  if (summary.first_nonzero_from_10 == kNoPosition && p != end && !is_space_char(*p)) {
+  if (summary.first_nonzero_from_10 == kNoPosition && in_token()) {
     const char* hit = find_space_or_nonzero_digit(p, end);
     summary.length += static_cast<std::uint64_t>(hit - p);
     p = hit;
-    if (p != end && !is_space_char(*p)) {
+    if (in_token()) {
       summary.first_nonzero_from_10 = summary.length;
       summary.first_nonzero = std::min(summary.first_nonzero, summary.first_nonzero_from_10);
     }
   }
   // Once it is known, the rest of the token only counts.
-  if (p != end && !is_space_char(*p)) {
+  if (in_token()) {
     const char* stop = find_space(p, end);
     summary.length += static_cast<std::uint64_t>(stop - p);
     p = stop;
