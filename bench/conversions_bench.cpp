@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -33,32 +34,21 @@ int from_chars_like_atoi(const std::string& text) {
   return value;
 }
 
-void BM_strtoint(benchmark::State& state) {
-  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
+// Times `convert` on the input the benchmark's argument picks, and labels
+// the result with that input.
+template <class Input, std::size_t N, class Convert>
+void time_on(benchmark::State& state, const std::array<Input, N>& inputs, Convert convert) {
+  const Input& input = inputs.at(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(digitsum::strtoint(text));
+    benchmark::DoNotOptimize(convert(input));
   }
-  state.SetLabel(text);
+  if constexpr (std::is_same_v<Input, std::string>) {
+    state.SetLabel(input);
+  } else {
+    state.SetLabel(std::to_string(input));
+  }
 }
 
-void BM_atoi(benchmark::State& state) {
-  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::atoi(text.c_str()));  // NOLINT(cert-err34-c): the baseline
-  }
-  state.SetLabel(text);
-}
-
-void BM_from_chars(benchmark::State& state) {
-  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(from_chars_like_atoi(text));
-  }
-  state.SetLabel(text);
-}
-
-BENCHMARK(BM_strtoint)->DenseRange(0, kTexts.size() - 1);
-BENCHMARK(BM_atoi)->DenseRange(0, kTexts.size() - 1);
 // strtoint takes its text as a std::string by value, so each call copies
 // and destroys one, which the library does out of line. This baseline pays
 // the same: from_chars behind the same kind of parameter.
@@ -68,46 +58,47 @@ __attribute__((noinline)) int from_chars_by_value(std::string text) {
   return from_chars_like_atoi(text);
 }
 
-void BM_from_chars_by_value(benchmark::State& state) {
-  const std::string& text = kTexts.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(from_chars_by_value(text));
-  }
-  state.SetLabel(text);
+void BM_strtoint(benchmark::State& state) {
+  time_on(state, kTexts, [](const std::string& text) { return digitsum::strtoint(text); });
 }
 
+void BM_atoi(benchmark::State& state) {
+  // NOLINTNEXTLINE(cert-err34-c): the baseline
+  time_on(state, kTexts, [](const std::string& text) { return std::atoi(text.c_str()); });
+}
+
+void BM_from_chars(benchmark::State& state) { time_on(state, kTexts, from_chars_like_atoi); }
+
+void BM_from_chars_by_value(benchmark::State& state) {
+  time_on(state, kTexts, [](const std::string& text) { return from_chars_by_value(text); });
+}
+
+BENCHMARK(BM_strtoint)->DenseRange(0, kTexts.size() - 1);
+BENCHMARK(BM_atoi)->DenseRange(0, kTexts.size() - 1);
 BENCHMARK(BM_from_chars)->DenseRange(0, kTexts.size() - 1);
 BENCHMARK(BM_from_chars_by_value)->DenseRange(0, kTexts.size() - 1);
 
 const std::array<int, 5> kValues = {7, 12345, 1818181818, INT_MAX, INT_MIN};
 
 void BM_inttostr(benchmark::State& state) {
-  const int value = kValues.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(digitsum::inttostr(value));
-  }
-  state.SetLabel(std::to_string(value));
+  time_on(state, kValues, [](int value) { return digitsum::inttostr(value); });
 }
 
 // The same work as inttostr: format, then hand back a std::string.
 void BM_to_chars(benchmark::State& state) {
-  const int value = kValues.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
+  time_on(state, kValues, [](int value) {
     std::array<char, 12> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    benchmark::DoNotOptimize(std::string(buffer.data(), result.ptr));
-  }
-  state.SetLabel(std::to_string(value));
+    return std::string(buffer.data(), result.ptr);
+  });
 }
 
 void BM_snprintf(benchmark::State& state) {
-  const int value = kValues.at(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
+  time_on(state, kValues, [](int value) {
     std::array<char, 12> buffer{};
     const int length = std::snprintf(buffer.data(), buffer.size(), "%d", value);
-    benchmark::DoNotOptimize(std::string(buffer.data(), static_cast<std::size_t>(length)));
-  }
-  state.SetLabel(std::to_string(value));
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+  });
 }
 
 BENCHMARK(BM_inttostr)->DenseRange(0, kValues.size() - 1);

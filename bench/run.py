@@ -72,7 +72,8 @@ def peak_rss(exe, feed):
         proc.stdout.close()
         if proc.wait() != 0:
             raise SystemExit("digitsum failed while measuring memory")
-        return int(open(report.name, encoding="utf-8").read().split()[-1]), output
+        with open(report.name, encoding="utf-8") as figures:
+            return int(figures.read().split()[-1]), output
 
 
 def feed_file(path):
@@ -112,8 +113,7 @@ def micro_table(bench, smoke):
             continue
         name, _, case = entry["run_name"].partition("/")
         times[(name, case)] = entry["real_time"]
-        labels[case if name.startswith(("BM_strtoint", "BM_atoi", "BM_from")) else "v" + case] = \
-            entry.get("label", "")
+        labels[(name, case)] = entry.get("label", "")
     print("Conversions, median ns per call (ratios: ours over the baseline)")
     print()
     print("| text | strtoint | std::atoi | std::from_chars | ratio | from_chars by value | ratio |")
@@ -122,7 +122,8 @@ def micro_table(bench, smoke):
         ours = times[("BM_strtoint", case)]
         raw = times[("BM_from_chars", case)]
         by_value = times[("BM_from_chars_by_value", case)]
-        print(f"| `{labels[case]!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f} | {raw:.2f} |"
+        text = labels[("BM_strtoint", case)]
+        print(f"| `{text!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f} | {raw:.2f} |"
               f" {ours / raw:.2f} | {by_value:.2f} | {ours / by_value:.2f} |")
     print()
     print("| value | inttostr | std::to_chars | ratio | snprintf |")
@@ -130,7 +131,8 @@ def micro_table(bench, smoke):
     for case in sorted({c for n, c in times if n == "BM_inttostr"}, key=int):
         ours = times[("BM_inttostr", case)]
         theirs = times[("BM_to_chars", case)]
-        print(f"| {labels['v' + case]} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f} |"
+        value = labels[("BM_inttostr", case)]
+        print(f"| {value} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f} |"
               f" {times[('BM_snprintf', case)]:.2f} |")
     print()
 
