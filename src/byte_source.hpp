@@ -6,7 +6,7 @@
 
 namespace digitsum {
 
-// Where input bytes come from: standard input, or memory in tests.
+// Where input bytes come from: a file descriptor, or memory in tests.
 class ByteSource {
  public:
   ByteSource() = default;
@@ -18,8 +18,12 @@ class ByteSource {
 
   // Stores the bytes that are available now, at most buffer.size() of them,
   // waiting only while there are none, and returns how many it stored.
-  // 0 means the end of input; a source that fails reports its end.
+  // 0 means that no more will come: the end of input, or a failed read.
   [[nodiscard]] virtual std::size_t read_some(std::span<char> buffer) = 0;
+
+  // 0 while every read has succeeded; after a failed read, its errno value,
+  // which tells the failure from the end of input.
+  [[nodiscard]] virtual int error() const noexcept = 0;
 };
 
 }  // namespace digitsum

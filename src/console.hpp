@@ -9,20 +9,31 @@
 
 namespace digitsum {
 
-// Standard input, read straight from its file descriptor: each read returns
-// what the console or pipe has given so far instead of waiting to fill the
-// buffer. A read error counts as the end of input.
-class StandardInput final : public ByteSource {
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Input read straight from a file descriptor: each read returns what the
+// file, console or pipe has given so far instead of waiting to fill the
+// buffer. Interrupted reads are retried, and a descriptor left non-blocking
+// is waited on until it is readable. Any other failure ends the input and is
+// kept in error().
+class DescriptorInput final : public ByteSource {
  public:
+  explicit DescriptorInput(int fd) noexcept : fd_(fd) {}
+
   [[nodiscard]] std::size_t read_some(std::span<char> buffer) override;
+  [[nodiscard]] int error() const noexcept override { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
 };
 
-// Writes all of `bytes` to standard output, unbuffered. Returns 0, or the
-// errno value of the write that failed.
-[[nodiscard]] int write_standard_output(std::string_view bytes) noexcept;
-
-// Writes `bytes` to standard error, as far as it can.
-void write_standard_error(std::string_view bytes) noexcept;
+// Writes all of `bytes` to `fd`, unbuffered, waiting while a non-blocking
+// descriptor is full. Returns 0, or the errno value of the write that
+// failed.
+[[nodiscard]] int write_all(int fd, std::string_view bytes) noexcept;
 
 }  // namespace digitsum
 

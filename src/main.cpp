@@ -9,27 +9,45 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+// One line on standard error, "digitsum: <what>: <the system's text>", and
+// the failure status.
+int fail(std::string_view what, int error) {
+  std::string line = "digitsum: ";
+  line.append(what).append(": ").append(std::strerror(error)).append("\n");
+  static_cast<void>(digitsum::write_all(digitsum::kStandardError, line));
+  return 1;
+}
+
+}  // namespace
 
 int main() {
   // 64 KiB: a pipe's capacity, and small enough that copying a block out of
   // the kernel stays in cache.
   constexpr std::size_t kBlockSize = std::size_t{64} << 10U;
   std::vector<char> block(kBlockSize);
-  digitsum::StandardInput input;
+  digitsum::DescriptorInput input(digitsum::kStandardInput);
   digitsum::TokenReader reader(input, block);
 
   const digitsum::TokenSummary first = reader.next_token();
   const digitsum::TokenSummary second = reader.next_token();
+  // A failed read is no end of input: a value from part of it would be
+  // wrong, so none is printed.
+  if (const int error = input.error(); error != 0) {
+    return fail("cannot read standard input", error);
+  }
   const std::string value = digitsum::inttostr(digitsum::digit_sum(first, second));
 
   // Written before the pause read, so the value shows while the program
   // waits.
-  if (const int error = digitsum::write_standard_output(value); error != 0) {
-    digitsum::write_standard_error(std::string("digitsum: cannot write the value: ") +
-                                   std::strerror(error) + "\n");
-    return 1;
+  if (const int error = digitsum::write_all(digitsum::kStandardOutput, value); error != 0) {
+    return fail("cannot write the value", error);
   }
+  // The pause only waits; with the value out, how it ends changes nothing.
   reader.skip_integer();
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +131,47 @@ TEST(TokenReading, TheEndOfInputIsFinal) {
   reader.skip_integer();
   EXPECT_EQ(source.reads_after_end(), 1);
 }
+
+struct FailureCase {
+  std::deque<std::string> pieces;  // what arrives before the read that fails
+  std::string first;
+  std::string second;
+  bool failed_before_pause;  // whether the tokens needed the failed read
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.pieces) << " then EIO";
+}
+
+class FailedRead : public testing::TestWithParam<FailureCase> {};
+
+// A failed read ends the input where it happened: the tokens hold what came
+// before it, the source keeps its error, and no read is tried again. Whether
+// the error shows before the pause tells a caller whether the value is
+// whole.
+TEST_P(FailedRead, EndsTheInputAndIsNeverRetried) {
+  const FailureCase& c = GetParam();
+  ScriptedSource source(c.pieces, EIO);
+  std::vector<char> buffer(4);
+  TokenReader reader(source, buffer);
+  EXPECT_EQ(reader.next_token(), summarize(c.first));
+  EXPECT_EQ(reader.next_token(), summarize(c.second));
+  EXPECT_EQ(source.error(), c.failed_before_pause ? EIO : 0);
+  reader.skip_integer();
+  EXPECT_EQ(source.error(), EIO);
+  EXPECT_EQ(reader.next_token(), summarize(""));
+  EXPECT_EQ(source.reads_after_end(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRead,
+                         testing::Values(FailureCase{{}, "", "", true},
+                                         FailureCase{{" \n"}, "", "", true},
+                                         FailureCase{{"12"}, "12", "", true},
+                                         FailureCase{{"12 3", "4"}, "12", "34", true},
+                                         // The second token ended at white space: only the pause
+                                         // needed more.
+                                         FailureCase{{"12 34\n"}, "12", "34", false},
+                                         FailureCase{{"12 34 ", "-"}, "12", "34", false}));
 
 struct PauseCase {
   std::string input;

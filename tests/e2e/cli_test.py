@@ -5,15 +5,18 @@ Usage: cli_test.py --exe PATH [--emulator CMD] [unittest arguments]
 """
 
 import argparse
+import errno
 import os
 import select
 import shlex
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
 COMMAND = []  # emulator words, then the executable; set in main()
+WINDOWS = False  # whether the executable is a Windows one, run under Wine
 TIMEOUT = 60
 
 
@@ -89,8 +92,7 @@ class PrintedValue(unittest.TestCase):
         # Windows reads standard input in text mode, as its console programs
         # do: Ctrl-Z (0x1A) is the end of input there, a token byte elsewhere.
         result = run(b"12\x1a 34\n")
-        windows = COMMAND[-1].lower().endswith(".exe")
-        self.assertEqual(result.stdout, b"0" if windows else b"550")
+        self.assertEqual(result.stdout, b"0" if WINDOWS else b"550")
         self.assertEqual(result.returncode, 0)
 
     def test_every_kind_of_white_space_separates(self):
@@ -166,6 +168,126 @@ class Pause(unittest.TestCase):
             proc.stderr.close()
 
 
+def one_error_line(test, stderr, prefix):
+    """The failure is reported in exactly one line that begins with `prefix`."""
+    test.assertTrue(stderr.endswith(b"\n"), stderr)
+    lines = stderr.splitlines()
+    test.assertEqual(len(lines), 1, stderr)
+    test.assertTrue(lines[0].startswith(prefix), stderr)
+    return lines[0]
+
+
+def nonblocking_pipe():
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    os.set_blocking(write_end, False)
+    return read_end, write_end
+
+
+def wait_with_cpu_time(proc):
+    """Waits for the child; returns its exit status and the CPU seconds it
+    used (user and system)."""
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return proc.returncode, usage.ru_utime + usage.ru_stime
+
+
+class ReadFailure(unittest.TestCase):
+    """A read that fails is reported, never taken for the end of input."""
+
+    def run_with_stdin(self, open_stdin):
+        fd = open_stdin()
+        try:
+            return subprocess.run(COMMAND, stdin=fd, capture_output=True, timeout=TIMEOUT,
+                                  check=False)
+        finally:
+            os.close(fd)
+
+    def test_unreadable_standard_input_prints_no_value(self):
+        cases = [
+            ("a directory", lambda: os.open(os.path.dirname(__file__), os.O_RDONLY),
+             os.strerror(errno.EISDIR)),
+            ("opened for writing only", lambda: os.open(os.devnull, os.O_WRONLY),
+             os.strerror(errno.EBADF)),
+        ]
+        for name, open_stdin, reason in cases:
+            with self.subTest(stdin=name):
+                result = self.run_with_stdin(open_stdin)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                line = one_error_line(self, result.stderr, b"digitsum: cannot read standard input: ")
+                if not WINDOWS:  # the Windows run time has errors of its own
+                    self.assertIn(reason.encode(), line)
+
+    def test_closed_standard_input_prints_no_value(self):
+        result = subprocess.run(COMMAND, stdin=None, capture_output=True, timeout=TIMEOUT,
+                                check=False, preexec_fn=lambda: os.close(0))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        one_error_line(self, result.stderr, b"digitsum: cannot read standard input: ")
+
+    def test_an_empty_file_is_the_end_of_input(self):
+        result = self.run_with_stdin(lambda: os.open(os.devnull, os.O_RDONLY))
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"0", b""))
+
+    def test_nonblocking_input_is_waited_for_without_spinning(self):
+        read_end, write_end = nonblocking_pipe()
+        proc = subprocess.Popen(COMMAND, stdin=read_end, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        os.close(read_end)
+        try:
+            for piece in (b"12 ", b"34\n"):
+                try:
+                    os.write(write_end, piece)
+                except BrokenPipeError:
+                    break  # the program stopped reading early; the value shows it
+                time.sleep(0.5)
+            os.close(write_end)
+            write_end = None
+            status, cpu = wait_with_cpu_time(proc)
+            self.assertEqual(status, 0)
+            self.assertEqual(proc.stdout.read(), b"55")
+            self.assertEqual(proc.stderr.read(), b"")
+            # A second of waiting; a busy loop would spend most of it.
+            self.assertLess(cpu, 0.2)
+        finally:
+            if write_end is not None:
+                os.close(write_end)
+            proc.kill()
+            proc.stdout.close()
+            proc.stderr.close()
+
+    def test_full_nonblocking_output_is_waited_for_without_spinning(self):
+        read_end, write_end = nonblocking_pipe()
+        # Fill the pipe, so the program's write finds no room.
+        filler = 0
+        try:
+            while True:
+                filler += os.write(write_end, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=write_end,
+                                stderr=subprocess.PIPE)
+        os.close(write_end)
+        try:
+            proc.stdin.write(b"12 34\n")
+            proc.stdin.close()
+            time.sleep(1.0)
+            self.assertIsNone(proc.poll(), "the program gave up on a full pipe")
+            os.set_blocking(read_end, True)
+            data = b""
+            while chunk := os.read(read_end, 65536):
+                data += chunk
+            status, cpu = wait_with_cpu_time(proc)
+            self.assertEqual(status, 0, proc.stderr.read())
+            self.assertEqual(data, b"x" * filler + b"55")
+            self.assertLess(cpu, 0.2)
+        finally:
+            os.close(read_end)
+            proc.kill()
+            proc.stderr.close()
+
+
 @unittest.skipUnless(os.path.exists("/dev/full"), "needs /dev/full")
 class WriteFailure(unittest.TestCase):
     def test_full_output_fails_with_one_line_on_stderr(self):
@@ -177,6 +299,23 @@ class WriteFailure(unittest.TestCase):
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertTrue(result.stderr.endswith(b"\n"))
         self.assertIn(b"No space left on device", lines[0])
+
+    def test_output_whose_reader_has_gone(self):
+        # A Unix filter ends by SIGPIPE, as the shell expects; the Windows
+        # run time reports the broken pipe like any failed write.
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            result = subprocess.run(COMMAND, input=b"12 34\n", stdout=write_end,
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
+        finally:
+            os.close(write_end)
+        if WINDOWS:
+            self.assertEqual(result.returncode, 1)
+            one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
+        else:
+            self.assertEqual(result.returncode, -signal.SIGPIPE)
+            self.assertEqual(result.stderr, b"")
 
     def test_closed_output_fails(self):
         result = subprocess.run(COMMAND, input=b"12 34\n", stdout=subprocess.PIPE,
@@ -192,6 +331,8 @@ def main():
     parser.add_argument("--emulator", default="")
     args, rest = parser.parse_known_args()
     COMMAND.extend(shlex.split(args.emulator) + [args.exe])
+    global WINDOWS  # pylint: disable=global-statement
+    WINDOWS = args.exe.lower().endswith(".exe")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

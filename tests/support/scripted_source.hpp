@@ -8,20 +8,24 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace digitsum::testing_support {
 
 // Hands out its input in the pieces it was given, as a pipe would: each
-// read returns at most one piece (cut to the buffer), then the end of input.
-// It counts reads, including those made after it reported the end.
+// read returns at most one piece (cut to the buffer), then the end of input,
+// or, given a non-zero `error`, a read that fails with it. It counts reads,
+// including those made after it reported the end.
 class ScriptedSource final : public ByteSource {
  public:
-  explicit ScriptedSource(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
+  explicit ScriptedSource(std::deque<std::string> pieces, int error = 0)
+      : pieces_(std::move(pieces)), error_at_end_(error) {}
 
   std::size_t read_some(std::span<char> buffer) override {
     ++reads_;
     if (pieces_.empty()) {
       ++reads_after_end_;
+      error_ = error_at_end_;
       return 0;
     }
     std::string& piece = pieces_.front();
@@ -34,12 +38,15 @@ class ScriptedSource final : public ByteSource {
     return size;
   }
 
+  [[nodiscard]] int error() const noexcept override { return error_; }
   [[nodiscard]] int reads() const { return reads_; }
   [[nodiscard]] int reads_after_end() const { return reads_after_end_; }
   [[nodiscard]] std::size_t pieces_left() const { return pieces_.size(); }
 
  private:
   std::deque<std::string> pieces_;
+  int error_at_end_;
+  int error_ = 0;
   int reads_ = 0;
   int reads_after_end_ = 0;
 };
