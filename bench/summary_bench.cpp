@@ -1,6 +1,7 @@
-// The hot unit: summarising token bytes block by block, and the value of two
-// summaries.
+// The hot units: each byte scanner on a block of the kind it skips, and the
+// value of two summaries.
 
+#include "byte_scan.hpp"
 #include "digit_sum.hpp"
 #include "token_summary.hpp"
 
@@ -15,28 +16,54 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{64} << 10U;
 
-std::string random_digits(std::size_t size) {
+std::string random_bytes(std::size_t size, std::string_view alphabet) {
   std::mt19937 rng(1);
-  std::uniform_int_distribution<int> digit('0', '9');
-  std::string text(size, '0');
-  std::generate(text.begin(), text.end(), [&] { return static_cast<char>(digit(rng)); });
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::string text(size, '\0');
+  std::generate(text.begin(), text.end(), [&] { return alphabet[pick(rng)]; });
   return text;
 }
 
-// One 64 KiB block inside a long token, with the first non-zero digit beyond
-// position 10 already known (random digits) or never found (all zeros).
-void BM_append_block(benchmark::State& state) {
-  const bool zeros = state.range(0) == 1;
-  const std::string block = zeros ? std::string(kBlock, '0') : random_digits(kBlock);
-  digitsum::TokenSummary token = digitsum::summarize(zeros ? "0000000000" : "0000000000 1");
+// One 64 KiB block of bytes that the search passes over entirely: the cost
+// of a block inside a long token or a long run of white space.
+template <digitsum::ByteFinder digitsum::ByteScanner::*Find>
+void BM_scan(benchmark::State& state, const digitsum::ByteScanner* scanner,
+             std::string_view alphabet) {
+  if (!scanner->supported()) {
+    state.SkipWithError("not supported by this processor");
+    return;
+  }
+  const std::string block = random_bytes(kBlock, alphabet);
+  const char* first = block.data();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(digitsum::append(token, block));
+    benchmark::DoNotOptimize((scanner->*Find)(first, first + block.size()));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(block.size()));
-  state.SetLabel(zeros ? "all '0'" : "random digits");
 }
-BENCHMARK(BM_append_block)->Arg(0)->Arg(1);
+
+void register_scans() {
+  for (const digitsum::ByteScanner* scanner : digitsum::byte_scanners()) {
+    const std::string name(scanner->name);
+    benchmark::RegisterBenchmark(("BM_scan/find_space/random digits/" + name).c_str(),
+                                 BM_scan<&digitsum::ByteScanner::find_space>, scanner,
+                                 "0123456789");
+    benchmark::RegisterBenchmark(("BM_scan/find_space_or_nonzero_digit/all '0'/" + name).c_str(),
+                                 BM_scan<&digitsum::ByteScanner::find_space_or_nonzero_digit>,
+                                 scanner, "0");
+    benchmark::RegisterBenchmark(("BM_scan/find_not_space/mixed white space/" + name).c_str(),
+                                 BM_scan<&digitsum::ByteScanner::find_not_space>, scanner,
+                                 " \t\n\v\f\r");
+    benchmark::RegisterBenchmark(("BM_scan/find_not_digit/random digits/" + name).c_str(),
+                                 BM_scan<&digitsum::ByteScanner::find_not_digit>, scanner,
+                                 "0123456789");
+    benchmark::RegisterBenchmark(("BM_scan/find_ctrl_z/random digits/" + name).c_str(),
+                                 BM_scan<&digitsum::ByteScanner::find_ctrl_z>, scanner,
+                                 "0123456789");
+  }
+}
+
+const bool kRegistered = (register_scans(), true);
 
 // cppcheck-suppress constParameterCallback
 void BM_digit_sum(benchmark::State& state) {

@@ -1,11 +1,13 @@
 // The program's reading path and computation against the literal algorithm
-// on strings. The first two bytes choose the block size of the reader and the
-// size of the pieces the input arrives in, so token and block boundaries
-// fall everywhere; the rest is standard input.
+// on strings, with every byte scanner the processor runs. The first two
+// bytes choose the block size of the reader and the size of the pieces the
+// input arrives in, so token and block boundaries fall everywhere; the rest
+// is standard input.
 
 #include "conversions.hpp"
 #include "digit_sum.hpp"
 #include "support/reference.hpp"
+#include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
 #include "token_reader.hpp"
 
@@ -48,25 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2 || size > 600) {
     return 0;
   }
-  const std::size_t block_size = 1 + data[0] % 64;
-  const std::size_t piece_size = 1 + data[1] % 64;
+  const std::size_t block_size = 1 + data[0] % 64 * (data[0] >= 128 ? 8 : 1);
+  const std::size_t piece_size = 1 + data[1] % 64 * (data[1] >= 128 ? 8 : 1);
   const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
-
-  digitsum::testing_support::ScriptedSource source(
-      digitsum::testing_support::pieces_of(input, piece_size));
-  std::vector<char> block(block_size);
-  digitsum::TokenReader reader(source, block);
-  const digitsum::TokenSummary first = reader.next_token();
-  const digitsum::TokenSummary second = reader.next_token();
-  const std::string printed = digitsum::inttostr(digitsum::digit_sum(first, second));
-  reader.skip_integer();
-  const digitsum::TokenSummary left = reader.next_token();
-
   const auto tokens = digitsum::reference::tokens(input, 2);
-  const int expected = digitsum::reference::digit_sum(tokens[0], tokens[1]);
-  if (printed != std::to_string(expected) || source.reads_after_end() > 1 ||
-      left != digitsum::summarize(after_integer(input))) {
-    __builtin_trap();
+  const std::string expected = std::to_string(digitsum::reference::digit_sum(tokens[0], tokens[1]));
+  const digitsum::TokenSummary expected_left = digitsum::summarize(after_integer(input));
+
+  for (const auto* scanner : digitsum::testing_support::runnable_scanners()) {
+    digitsum::testing_support::ScriptedSource source(
+        digitsum::testing_support::pieces_of(input, piece_size));
+    std::vector<char> block(block_size);
+    digitsum::TokenReader reader(source, block, *scanner);
+    const digitsum::TokenSummary first = reader.next_token();
+    const digitsum::TokenSummary second = reader.next_token();
+    const std::string printed = digitsum::inttostr(digitsum::digit_sum(first, second));
+    reader.skip_integer();
+    const digitsum::TokenSummary left = reader.next_token();
+    if (printed != expected || source.reads_after_end() > 1 || left != expected_left) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -11,6 +11,13 @@ namespace digitsum {
 
 [[nodiscard]] constexpr bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
+[[nodiscard]] constexpr bool is_nonzero_digit(unsigned char c) noexcept {
+  return c >= '1' && c <= '9';
+}
+
+// The byte that ends text input on Windows (Ctrl-Z).
+inline constexpr unsigned char kCtrlZ = 0x1A;
+
 // The value a byte contributes to a pass sum: 0 to 9 for '0' to '9', and 0
 // for every other byte.
 [[nodiscard]] constexpr unsigned digit_value(unsigned char c) noexcept {

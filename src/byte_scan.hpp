@@ -1,18 +1,37 @@
 #ifndef DIGITSUM_BYTE_SCAN_HPP
 #define DIGITSUM_BYTE_SCAN_HPP
 
+#include <span>
+#include <string_view>
+
 namespace digitsum {
 
-// Each returns a pointer to the first byte of [first, last) of its kind, or
-// `last` when there is none. They test many bytes per step (SSE2 where the
-// target has it, eight-byte words elsewhere), so a long run of other bytes
-// costs a fraction of a cycle per byte.
+// Returns a pointer to the first byte of [first, last) of its kind, or `last`
+// when there is none.
+using ByteFinder = const char* (*)(const char* first, const char* last) noexcept;
 
-// First white-space byte (see is_space).
-[[nodiscard]] const char* find_space(const char* first, const char* last) noexcept;
+// One back-end's searches over runs of bytes. Each tests many bytes per step
+// (a cheap test that may give a false alarm first, then the exact one), so a
+// long run of other bytes costs a fraction of a cycle per byte.
+struct ByteScanner {
+  std::string_view name;
+  bool (*supported)() noexcept;  // whether this processor can run it
+  ByteFinder find_space;         // white space (see is_space)
+  ByteFinder find_not_space;
+  ByteFinder find_space_or_nonzero_digit;  // white space or '1' to '9'
+  ByteFinder find_not_digit;               // anything but '0' to '9'
+  ByteFinder find_ctrl_z;                  // 0x1A, Windows's end of text
+};
 
-// First byte that is white space or one of '1' to '9'.
-[[nodiscard]] const char* find_space_or_nonzero_digit(const char* first, const char* last) noexcept;
+// Every back-end this build has, whether or not this processor can run it:
+// the portable one first, the fastest last.
+[[nodiscard]] std::span<const ByteScanner* const> byte_scanners() noexcept;
+
+// Eight-byte words in plain C++: runs everywhere.
+[[nodiscard]] const ByteScanner& portable_byte_scanner() noexcept;
+
+// The fastest back-end this processor can run.
+[[nodiscard]] const ByteScanner& best_byte_scanner() noexcept;
 
 }  // namespace digitsum
 

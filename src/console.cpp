@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -76,8 +79,26 @@ long long retry(int fd, bool for_writing, Transfer transfer) noexcept {
 
 }  // namespace
 
+bool prepare_standard_input() noexcept {
+#ifdef _WIN32
+  if (_isatty(kStandardInput) != 0) {
+    return false;
+  }
+  return _setmode(kStandardInput, _O_BINARY) != -1;
+#else
+#ifdef F_SETPIPE_SZ
+  constexpr int kPipeSize = 1 << 20;
+  struct stat info {};
+  if (::fstat(kStandardInput, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    static_cast<void>(::fcntl(kStandardInput, F_SETPIPE_SZ, kPipeSize));
+  }
+#endif
+  return false;
+#endif
+}
+
 std::size_t DescriptorInput::read_some(std::span<char> buffer) {
-  if (error_ != 0) {
+  if (error_ != 0 || at_ctrl_z_) {
     return 0;
   }
   const std::size_t size = std::min(buffer.size(), kMaxTransfer);
@@ -87,7 +108,14 @@ std::size_t DescriptorInput::read_some(std::span<char> buffer) {
     error_ = static_cast<int>(-got);
     return 0;
   }
-  return static_cast<std::size_t>(got);
+  const char* const first = buffer.data();
+  const char* const last = first + got;
+  if (!ends_at_ctrl_z_) {
+    return static_cast<std::size_t>(got);
+  }
+  const char* const ctrl_z = scanner_.find_ctrl_z(first, last);
+  at_ctrl_z_ = ctrl_z != last;
+  return static_cast<std::size_t>(ctrl_z - first);
 }
 
 int write_all(int fd, std::string_view bytes) noexcept {

@@ -1,6 +1,7 @@
 #ifndef DIGITSUM_CONSOLE_HPP
 #define DIGITSUM_CONSOLE_HPP
 
+#include "byte_scan.hpp"
 #include "byte_source.hpp"
 
 #include <cstddef>
@@ -13,6 +14,15 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
+// Readies standard input for reading in large blocks, and returns whether
+// its reader must end it at the first Ctrl-Z itself. On Linux a pipe grows
+// to 1 MiB where the system allows it (a refusal changes nothing). On
+// Windows a file or pipe is read in binary mode, which spares the run
+// time's text translation; for tokens that reads the same, since CR LF is
+// white space either way, once the input ends at Ctrl-Z as text mode does.
+// A console stays in text mode.
+[[nodiscard]] bool prepare_standard_input() noexcept;
+
 // Input read straight from a file descriptor: each read returns what the
 // file, console or pipe has given so far instead of waiting to fill the
 // buffer. Interrupted reads are retried, and a descriptor left non-blocking
@@ -20,13 +30,19 @@ inline constexpr int kStandardError = 2;
 // kept in error().
 class DescriptorInput final : public ByteSource {
  public:
-  explicit DescriptorInput(int fd) noexcept : fd_(fd) {}
+  // With `ends_at_ctrl_z` the input ends before its first Ctrl-Z (0x1A),
+  // which `scanner` looks for.
+  DescriptorInput(int fd, bool ends_at_ctrl_z, const ByteScanner& scanner) noexcept
+      : fd_(fd), ends_at_ctrl_z_(ends_at_ctrl_z), scanner_(scanner) {}
 
   [[nodiscard]] std::size_t read_some(std::span<char> buffer) override;
   [[nodiscard]] int error() const noexcept override { return error_; }
 
  private:
   int fd_;
+  bool ends_at_ctrl_z_;
+  const ByteScanner& scanner_;
+  bool at_ctrl_z_ = false;
   int error_ = 0;
 };
 

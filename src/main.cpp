@@ -30,8 +30,10 @@ int main() {
   // the kernel stays in cache.
   constexpr std::size_t kBlockSize = std::size_t{64} << 10U;
   std::vector<char> block(kBlockSize);
-  digitsum::DescriptorInput input(digitsum::kStandardInput);
-  digitsum::TokenReader reader(input, block);
+  const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
+  digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input(),
+                                  scanner);
+  digitsum::TokenReader reader(input, block, scanner);
 
   const digitsum::TokenSummary first = reader.next_token();
   const digitsum::TokenSummary second = reader.next_token();

@@ -1,13 +1,16 @@
 #include "token_reader.hpp"
 
-#include "byte_class.hpp"
-
 #include <string_view>
 
 namespace digitsum {
 
-TokenReader::TokenReader(ByteSource& source, std::span<char> buffer) noexcept
-    : source_(source), buffer_(buffer), next_(buffer.data()), end_(buffer.data()) {}
+TokenReader::TokenReader(ByteSource& source, std::span<char> buffer,
+                         const ByteScanner& scanner) noexcept
+    : source_(source),
+      buffer_(buffer),
+      scanner_(scanner),
+      next_(buffer.data()),
+      end_(buffer.data()) {}
 
 bool TokenReader::fill() {
   if (next_ != end_) {
@@ -25,9 +28,7 @@ bool TokenReader::fill() {
 
 bool TokenReader::skip_space() {
   while (fill()) {
-    while (next_ != end_ && is_space(static_cast<unsigned char>(*next_))) {
-      ++next_;
-    }
+    next_ = scanner_.find_not_space(next_, end_);
     if (next_ != end_) {
       return true;
     }
@@ -44,7 +45,7 @@ TokenSummary TokenReader::next_token() {
   // is summarised whole before the next is read.
   while (fill()) {
     const auto available = static_cast<std::size_t>(end_ - next_);
-    const std::size_t took = append(token, std::string_view(next_, available));
+    const std::size_t took = append(token, std::string_view(next_, available), scanner_);
     next_ += took;
     if (took != available) {
       break;
@@ -60,8 +61,11 @@ void TokenReader::skip_integer() {
   if (*next_ == '+' || *next_ == '-') {
     ++next_;
   }
-  while (fill() && is_digit(static_cast<unsigned char>(*next_))) {
-    ++next_;
+  while (fill()) {
+    next_ = scanner_.find_not_digit(next_, end_);
+    if (next_ != end_) {
+      return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #ifndef DIGITSUM_TOKEN_READER_HPP
 #define DIGITSUM_TOKEN_READER_HPP
 
+#include "byte_scan.hpp"
 #include "byte_source.hpp"
 #include "token_summary.hpp"
 
@@ -16,7 +17,8 @@ namespace digitsum {
 class TokenReader {
  public:
   // `buffer` is the working space for blocks of input; it must not be empty.
-  TokenReader(ByteSource& source, std::span<char> buffer) noexcept;
+  // `scanner` searches the blocks.
+  TokenReader(ByteSource& source, std::span<char> buffer, const ByteScanner& scanner) noexcept;
 
   // Skips white space and summarises the token after it, which ends at the
   // next white-space byte (left unread) or at the end of input. At the end
@@ -36,6 +38,7 @@ class TokenReader {
 
   ByteSource& source_;
   std::span<char> buffer_;
+  const ByteScanner& scanner_;
   const char* next_;
   const char* end_;
   bool at_end_ = false;

@@ -1,7 +1,6 @@
 #include "token_summary.hpp"
 
 #include "byte_class.hpp"
-#include "byte_scan.hpp"
 
 #include <algorithm>
 
@@ -29,7 +28,8 @@ void shift_into_tail(std::array<std::uint8_t, kEdgeDigits>& tail,
 
 }  // namespace
 
-std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
+std::size_t append(TokenSummary& summary, std::string_view bytes,
+                   const ByteScanner& scanner) noexcept {
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
   const char* p = begin;
@@ -49,7 +49,7 @@ std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
   // Beyond them only the first non-zero digit matters, and one scan finds
   // both it and the end of the token.
   if (summary.first_nonzero_from_10 == kNoPosition && in_token()) {
-    const char* hit = find_space_or_nonzero_digit(p, end);
+    const char* hit = scanner.find_space_or_nonzero_digit(p, end);
     summary.length += static_cast<std::uint64_t>(hit - p);
     p = hit;
     if (in_token()) {
@@ -59,7 +59,7 @@ std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
   }
   // Once it is known, the rest of the token only counts.
   if (in_token()) {
-    const char* stop = find_space(p, end);
+    const char* stop = scanner.find_space(p, end);
     summary.length += static_cast<std::uint64_t>(stop - p);
     p = stop;
   }
@@ -69,9 +69,9 @@ std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept {
   return took;
 }
 
-TokenSummary summarize(std::string_view text) noexcept {
+TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexcept {
   TokenSummary summary;
-  static_cast<void>(append(summary, text));
+  static_cast<void>(append(summary, text, scanner));
   return summary;
 }
 

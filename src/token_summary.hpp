@@ -1,6 +1,8 @@
 #ifndef DIGITSUM_TOKEN_SUMMARY_HPP
 #define DIGITSUM_TOKEN_SUMMARY_HPP
 
+#include "byte_scan.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +39,14 @@ struct TokenSummary {
 // white-space byte, and returns how many bytes it took: bytes.size() when
 // there is no white space, so the token may go on in the next block. A token
 // may arrive in any number of pieces; the result is the same as for the
-// whole at once.
-std::size_t append(TokenSummary& summary, std::string_view bytes) noexcept;
+// whole at once, and the same with every scanner.
+std::size_t append(TokenSummary& summary, std::string_view bytes,
+                   const ByteScanner& scanner) noexcept;
 
 // The summary of the token at the start of `text`, up to its first
 // white-space byte.
-[[nodiscard]] TokenSummary summarize(std::string_view text) noexcept;
+[[nodiscard]] TokenSummary summarize(std::string_view text,
+                                     const ByteScanner& scanner = portable_byte_scanner()) noexcept;
 
 }  // namespace digitsum
 

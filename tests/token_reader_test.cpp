@@ -1,6 +1,7 @@
 #include "token_reader.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
+#include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 using digitsum::summarize;
 using digitsum::TokenReader;
 using digitsum::testing_support::pieces_of;
+using digitsum::testing_support::runnable_scanners;
 using digitsum::testing_support::ScriptedSource;
 using namespace std::string_literals;
 
@@ -30,16 +32,19 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToStrin
 class TokenReading : public testing::TestWithParam<ReadCase> {};
 
 // Every case is read with several block sizes, down to one byte, so tokens
-// and white-space runs that straddle blocks are covered.
+// and white-space runs that straddle blocks are covered, and with every
+// scanner the processor runs.
 TEST_P(TokenReading, SplitsOnCLocaleWhiteSpaceOnly) {
   const ReadCase& c = GetParam();
-  for (const std::size_t block : {1U, 2U, 3U, 7U, 64U}) {
-    for (const std::size_t piece : {1U, 5U, 1000U}) {
-      ScriptedSource source(pieces_of(c.input, piece));
-      std::vector<char> buffer(block);
-      TokenReader reader(source, buffer);
-      EXPECT_EQ(reader.next_token(), summarize(c.first)) << "block " << block;
-      EXPECT_EQ(reader.next_token(), summarize(c.second)) << "block " << block;
+  for (const auto* scanner : runnable_scanners()) {
+    for (const std::size_t block : {1U, 2U, 3U, 7U, 64U, 1000U}) {
+      for (const std::size_t piece : {1U, 5U, 1000U}) {
+        ScriptedSource source(pieces_of(c.input, piece));
+        std::vector<char> buffer(block);
+        TokenReader reader(source, buffer, *scanner);
+        EXPECT_EQ(reader.next_token(), summarize(c.first)) << scanner->name << " block " << block;
+        EXPECT_EQ(reader.next_token(), summarize(c.second)) << scanner->name << " block " << block;
+      }
     }
   }
 }
@@ -72,8 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                              "3",
                              "4"},
                     ReadCase{std::string(300, '0') + "7 " + std::string(250, '9'),
-                             std::string(300, '0') + "7", std::string(250, '9')}));
+                             std::string(300, '0') + "7", std::string(250, '9')},
+                    // Runs of white space many vectors long, between and
+                    // after the tokens.
+                    ReadCase{std::string(500, ' ') + "12" + std::string(400, '\n') + "0\x1a" +
+                                 std::string(300, '\t') + "9",
+                             "12", "0\x1a"}));
 
+// Short runs and blocks for the boundaries, long ones for the vector steps.
 TEST(TokenReading, RandomInputMatchesAPlainSplit) {
   digitsum::testing_support::TokenGenerator generator(99);
   std::mt19937 rng(3);
@@ -81,20 +92,25 @@ TEST(TokenReading, RandomInputMatchesAPlainSplit) {
   auto pick = [&rng](std::size_t lo, std::size_t hi) {
     return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
   };
-  for (int round = 0; round < 5000; ++round) {
-    std::string input;
-    for (std::size_t parts = pick(0, 4); parts > 0; --parts) {
-      for (std::size_t run = pick(0, 3); run > 0; --run) {
-        input += spaces[pick(0, spaces.size() - 1)];
+  for (const auto* scanner : runnable_scanners()) {
+    for (int round = 0; round < 4000; ++round) {
+      const std::size_t scale = round % 2 == 0 ? 1 : 100;
+      std::string input;
+      for (std::size_t parts = pick(0, 4); parts > 0; --parts) {
+        for (std::size_t run = pick(0, 3 * scale); run > 0; --run) {
+          input += spaces[pick(0, spaces.size() - 1)];
+        }
+        input += generator.token(30 * scale);
       }
-      input += generator.token(30);
+      const auto expected = digitsum::reference::tokens(input, 2);
+      ScriptedSource source(pieces_of(input, pick(1, 20 * scale)));
+      std::vector<char> buffer(pick(1, 40 * scale));
+      TokenReader reader(source, buffer, *scanner);
+      ASSERT_EQ(reader.next_token(), summarize(expected[0]))
+          << scanner->name << ' ' << testing::PrintToString(input);
+      ASSERT_EQ(reader.next_token(), summarize(expected[1]))
+          << scanner->name << ' ' << testing::PrintToString(input);
     }
-    const auto expected = digitsum::reference::tokens(input, 2);
-    ScriptedSource source(pieces_of(input, pick(1, 20)));
-    std::vector<char> buffer(pick(1, 40));
-    TokenReader reader(source, buffer);
-    ASSERT_EQ(reader.next_token(), summarize(expected[0])) << testing::PrintToString(input);
-    ASSERT_EQ(reader.next_token(), summarize(expected[1])) << testing::PrintToString(input);
   }
 }
 
@@ -103,7 +119,7 @@ TEST(TokenReading, RandomInputMatchesAPlainSplit) {
 TEST(TokenReading, ReadsNoFurtherThanTheLineThatEndsTheSecondToken) {
   ScriptedSource source({"12 34\n", "7\n"});
   std::vector<char> buffer(4096);
-  TokenReader reader(source, buffer);
+  TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
   EXPECT_EQ(reader.next_token(), summarize("12"));
   EXPECT_EQ(reader.next_token(), summarize("34"));
   EXPECT_EQ(source.reads(), 1);
@@ -115,7 +131,7 @@ TEST(TokenReading, ReadsNoFurtherThanTheLineThatEndsTheSecondToken) {
 TEST(TokenReading, ATokenAtTheEndOfABlockWaitsForWhatFollows) {
   ScriptedSource source({"12 34", "5 ", "6"});
   std::vector<char> buffer(4096);
-  TokenReader reader(source, buffer);
+  TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
   EXPECT_EQ(reader.next_token(), summarize("12"));
   EXPECT_EQ(reader.next_token(), summarize("345"));
   EXPECT_EQ(source.reads(), 2);
@@ -125,7 +141,7 @@ TEST(TokenReading, TheEndOfInputIsFinal) {
   // After the end, a second read would find more: the reader must not try.
   ScriptedSource source({"12"});
   std::vector<char> buffer(16);
-  TokenReader reader(source, buffer);
+  TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
   EXPECT_EQ(reader.next_token(), summarize("12"));
   EXPECT_EQ(reader.next_token(), summarize(""));
   reader.skip_integer();
@@ -153,7 +169,7 @@ TEST_P(FailedRead, EndsTheInputAndIsNeverRetried) {
   const FailureCase& c = GetParam();
   ScriptedSource source(c.pieces, EIO);
   std::vector<char> buffer(4);
-  TokenReader reader(source, buffer);
+  TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
   EXPECT_EQ(reader.next_token(), summarize(c.first));
   EXPECT_EQ(reader.next_token(), summarize(c.second));
   EXPECT_EQ(source.error(), c.failed_before_pause ? EIO : 0);
@@ -181,17 +197,23 @@ struct PauseCase {
 class PauseRead : public testing::TestWithParam<PauseCase> {};
 
 TEST_P(PauseRead, TakesWhiteSpaceASignAndDigitsOnly) {
-  ScriptedSource source(pieces_of(GetParam().input, 1));
-  std::vector<char> buffer(2);
-  TokenReader reader(source, buffer);
-  reader.skip_integer();
-  EXPECT_EQ(reader.next_token(), summarize(GetParam().left));
+  for (const auto* scanner : runnable_scanners()) {
+    for (const std::size_t block : {2U, 4096U}) {
+      ScriptedSource source(pieces_of(GetParam().input, block == 2 ? 1 : 1000));
+      std::vector<char> buffer(block);
+      TokenReader reader(source, buffer, *scanner);
+      reader.skip_integer();
+      EXPECT_EQ(reader.next_token(), summarize(GetParam().left))
+          << scanner->name << " block " << block;
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PauseRead,
-                         testing::Values(PauseCase{"7", ""}, PauseCase{"  \n-12x 5", "x"},
-                                         PauseCase{"+ 5", "5"}, PauseCase{"+-5", "-5"},
-                                         PauseCase{"abc", "abc"}, PauseCase{"\r\n99\r\n", ""},
-                                         PauseCase{"0012.5", ".5"}, PauseCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PauseRead,
+    testing::Values(PauseCase{"7", ""}, PauseCase{"  \n-12x 5", "x"}, PauseCase{"+ 5", "5"},
+                    PauseCase{"+-5", "-5"}, PauseCase{"abc", "abc"}, PauseCase{"\r\n99\r\n", ""},
+                    PauseCase{"0012.5", ".5"}, PauseCase{"", ""},
+                    PauseCase{std::string(300, ' ') + std::string(500, '7') + "x9", "x9"}));
 
 }  // namespace

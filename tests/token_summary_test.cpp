@@ -1,5 +1,6 @@
 #include "token_summary.hpp"
 #include "support/random_tokens.hpp"
+#include "support/scanners.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 using digitsum::kNoPosition;
 using digitsum::summarize;
 using digitsum::TokenSummary;
+using digitsum::testing_support::runnable_scanners;
 using Digits = std::array<std::uint8_t, 10>;
 
 TEST(TokenSummary, EmptyTokenHasNoDigits) {
@@ -62,47 +64,54 @@ TEST(TokenSummary, NonDigitBytesCountAsZero) {
 // The reader hands over whole blocks; append takes the token's part and
 // says where the token ended.
 TEST(TokenSummary, AppendStopsAtTheFirstWhiteSpaceByte) {
-  for (const char space : std::string(" \t\n\v\f\r")) {
-    for (const std::size_t at : {0U, 3U, 10U, 11U, 40U, 200U}) {
-      std::string block(at, '0');
-      block += '5';
-      block += space;
-      block += "99";
-      TokenSummary s;
-      EXPECT_EQ(digitsum::append(s, block), at + 1) << int{space} << " at " << at;
-      EXPECT_EQ(s, summarize(block.substr(0, at + 1)));
-      EXPECT_EQ(s.length, at + 1);
-      EXPECT_EQ(s.first_nonzero, at);
+  for (const auto* scanner : runnable_scanners()) {
+    for (const char space : std::string(" \t\n\v\f\r")) {
+      for (const std::size_t at : {0U, 3U, 10U, 11U, 40U, 200U}) {
+        std::string block(at, '0');
+        block += '5';
+        block += space;
+        block += "99";
+        TokenSummary s;
+        EXPECT_EQ(digitsum::append(s, block, *scanner), at + 1)
+            << scanner->name << ' ' << int{space} << " at " << at;
+        EXPECT_EQ(s, summarize(block.substr(0, at + 1)));
+        EXPECT_EQ(s.length, at + 1);
+        EXPECT_EQ(s.first_nonzero, at);
+      }
     }
   }
 }
 
 // A token arrives in blocks of whatever size the input gives; the summary
-// must not depend on where the blocks break.
+// must not depend on where the blocks break, nor on the scanner. Short
+// tokens and pieces for the edges, long ones for the vector steps.
 TEST(TokenSummary, PiecewiseEqualsWhole) {
   digitsum::testing_support::TokenGenerator generator(7);
   std::mt19937 rng(11);
-  for (int round = 0; round < 20000; ++round) {
-    const std::string token = generator.token(60);
-    TokenSummary pieces;
-    std::string_view rest = token;
-    while (!rest.empty()) {
-      const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 13)(rng);
-      const std::string_view piece = rest.substr(0, size);
-      digitsum::append(pieces, piece);
-      rest.remove_prefix(piece.size());
+  for (const auto* scanner : runnable_scanners()) {
+    for (int round = 0; round < 10000; ++round) {
+      const std::size_t scale = round % 2 == 0 ? 1 : 20;
+      const std::string token = generator.token(60 * scale);
+      TokenSummary pieces;
+      std::string_view rest = token;
+      while (!rest.empty()) {
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 13 * scale)(rng);
+        const std::string_view piece = rest.substr(0, size);
+        digitsum::append(pieces, piece, *scanner);
+        rest.remove_prefix(piece.size());
+      }
+      ASSERT_EQ(pieces, summarize(token)) << scanner->name << ' ' << token;
     }
-    ASSERT_EQ(pieces, summarize(token)) << token;
   }
 }
 
 TEST(TokenSummary, CountsPastFourGigabytes) {
   // Once a non-zero digit beyond position 10 is known, appending only
-  // counts, so this reaches 2^32 + 11 bytes without scanning them.
+  // looks for the token's end, so 2^32 + 11 bytes take well under a second.
   TokenSummary s = summarize("00000000001");
   const std::string block(std::size_t{1} << 20U, '7');
   for (int i = 0; i < 4096; ++i) {
-    digitsum::append(s, block);
+    digitsum::append(s, block, digitsum::best_byte_scanner());
   }
   EXPECT_EQ(s.length, (std::uint64_t{1} << 32U) + 11U);
   EXPECT_EQ(s.first_nonzero, 10U);

@@ -12,6 +12,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -88,12 +89,30 @@ class PrintedValue(unittest.TestCase):
                 self.assertEqual(result.stdout, b"55")
                 self.assertEqual(result.returncode, 0)
 
+    # Windows ends text input at Ctrl-Z (0x1A), wherever it stands; elsewhere
+    # it is a token byte like any other. Input, Windows output, Unix output.
+    CTRL_Z_CASES = [
+        (b"\x1a12 34\n", b"0", b"440"),
+        (b"12\x1a 34\n", b"0", b"550"),
+        (b"12 3\x1a4\n", b"40", b"150"),
+        (b"12 34\x1a", b"55", b"550"),
+        (b"12 34 \x1a99\n", b"55", b"55"),
+        (b"12\r\n34\r\n\x1a\r\n", b"55", b"55"),
+        (b"1\r2\r\n\x1a", b"3", b"3"),
+    ]
+
     def test_ctrl_z_ends_input_on_windows_only(self):
-        # Windows reads standard input in text mode, as its console programs
-        # do: Ctrl-Z (0x1A) is the end of input there, a token byte elsewhere.
-        result = run(b"12\x1a 34\n")
-        self.assertEqual(result.stdout, b"0" if WINDOWS else b"550")
-        self.assertEqual(result.returncode, 0)
+        for stdin, on_windows, on_unix in self.CTRL_Z_CASES:
+            expected = on_windows if WINDOWS else on_unix
+            with self.subTest(stdin=stdin, through="a pipe"):
+                result = run(stdin)
+                self.assertEqual((result.stdout, result.returncode), (expected, 0))
+            with self.subTest(stdin=stdin, through="a file"), tempfile.TemporaryFile() as file:
+                file.write(stdin)
+                file.seek(0)
+                result = subprocess.run(COMMAND, stdin=file, capture_output=True,
+                                        timeout=TIMEOUT, check=False)
+                self.assertEqual((result.stdout, result.returncode), (expected, 0))
 
     def test_every_kind_of_white_space_separates(self):
         for space in (b" ", b"\t", b"\n", b"\v", b"\f", b"\r", b"\r\n", b" \t\n\v\f\r"):

@@ -1,0 +1,70 @@
+/* The reading limit: the least any program must do to look at all of its
+   standard input. It reads 64 KiB blocks, looks at every byte once and
+   prints what it saw, with no other work. Through a pipe it first enlarges
+   the pipe the way digitsum does, so both read alike. */
+
+#define _GNU_SOURCE /* F_SETPIPE_SZ */
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define read_stdin(buffer, size) _read(0, (buffer), (unsigned)(size))
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define read_stdin(buffer, size) read(0, (buffer), (size))
+#endif
+
+enum { kBlock = 64 << 10 };
+
+/* 64-bit glibc's memchr is the fastest byte search there is (it counts NUL
+   bytes, which text input does not hold, so it passes over every byte in one
+   call); elsewhere an OR over 8-byte words, which the compiler vectorises. */
+static unsigned long long look(const char* block, size_t size) {
+#if defined(__x86_64__) && defined(__GLIBC__)
+  unsigned long long nuls = 0;
+  const char* p = block;
+  const char* end = block + size;
+  while ((p = memchr(p, '\0', (size_t)(end - p))) != NULL) {
+    ++nuls;
+    ++p;
+  }
+  return nuls;
+#else
+  unsigned long long bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    unsigned long long word;
+    memcpy(&word, block + i, sizeof word);
+    bits |= word;
+  }
+  for (; i < size; ++i) {
+    bits |= (unsigned char)block[i];
+  }
+  return bits & 1U;
+#endif
+}
+
+int main(void) {
+  static char block[kBlock];
+  unsigned long long seen = 0;
+  long long got;
+#ifdef _WIN32
+  _setmode(0, _O_BINARY);
+#elif defined(F_SETPIPE_SZ)
+  struct stat info;
+  if (fstat(0, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    (void)fcntl(0, F_SETPIPE_SZ, 1 << 20);
+  }
+#endif
+  while ((got = read_stdin(block, kBlock)) > 0) {
+    seen += look(block, (size_t)got);
+  }
+  printf("%llu", seen);
+  return got < 0;
+}

@@ -1,0 +1,25 @@
+#ifndef DIGITSUM_BYTE_SCAN_BACKENDS_HPP
+#define DIGITSUM_BYTE_SCAN_BACKENDS_HPP
+
+#include "byte_scan.hpp"
+
+// The back-ends, one per file. The x86 ones are compiled for their
+// instruction set function by function, whatever the build's baseline, so a
+// 32-bit build has them too and still runs on a processor without them.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define DIGITSUM_X86_BYTE_SCANNERS 1
+#endif
+
+namespace digitsum {
+
+// Constant tables of function addresses, so they are ready before any code
+// runs and never change.
+extern const ByteScanner kWordByteScanner;
+#ifdef DIGITSUM_X86_BYTE_SCANNERS
+extern const ByteScanner kSse2ByteScanner;
+extern const ByteScanner kAvx2ByteScanner;
+#endif
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_BYTE_SCAN_BACKENDS_HPP

@@ -1,0 +1,70 @@
+// The SSE2 back-end: sixteen bytes a vector.
+
+#include "byte_scan_backends.hpp"
+
+#ifdef DIGITSUM_X86_BYTE_SCANNERS
+
+#include "byte_class.hpp"
+#include "byte_scan.hpp"
+#include "target_region.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include <emmintrin.h>
+
+DIGITSUM_TARGET_REGION_BEGIN("sse2")
+
+#include "byte_scan_simd.hpp"
+
+namespace digitsum {
+namespace {
+
+struct Sse2 {
+  using Vector = __m128i;
+  using Lanes = std::uint32_t;
+  static constexpr std::size_t kWidth = sizeof(Vector);
+  static constexpr Lanes kAllLanes = 0xFFFFU;
+
+  static Vector load(const char* p) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const Vector*>(p));
+  }
+  static Vector broadcast(unsigned char c) noexcept { return _mm_set1_epi8(static_cast<char>(c)); }
+  static Lanes lanes(Vector marks) noexcept { return static_cast<Lanes>(_mm_movemask_epi8(marks)); }
+  static Vector equal(Vector a, Vector b) noexcept { return _mm_cmpeq_epi8(a, b); }
+  static Vector both(Vector a, Vector b) noexcept { return _mm_and_si128(a, b); }
+  static Vector either(Vector a, Vector b) noexcept { return _mm_or_si128(a, b); }
+  static Vector min(Vector a, Vector b) noexcept { return _mm_min_epu8(a, b); }
+
+  // b - lo + 0x80, read as signed, lies below count - 0x80 exactly when
+  // lo <= b < lo + count.
+  static Vector in_range(Vector v, unsigned char lo, unsigned char count) noexcept {
+    const Vector shifted = _mm_add_epi8(v, broadcast(static_cast<unsigned char>(0x80U - lo)));
+    return _mm_cmplt_epi8(shifted, broadcast(static_cast<unsigned char>(0x80U + count)));
+  }
+
+  static Vector space(Vector v) noexcept {
+    return either(equal(v, broadcast(' ')), in_range(v, '\t', '\r' - '\t' + 1));
+  }
+};
+
+}  // namespace
+}  // namespace digitsum
+
+DIGITSUM_TARGET_REGION_END
+
+namespace digitsum {
+namespace {
+
+// Outside the region: it runs before anyone knows whether sse2 may.
+bool supported() noexcept { return __builtin_cpu_supports("sse2") != 0; }
+
+}  // namespace
+
+constinit const ByteScanner kSse2ByteScanner = simd::scanner<Sse2>("sse2", supported);
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_X86_BYTE_SCANNERS

@@ -1,0 +1,23 @@
+#ifndef DIGITSUM_TARGET_REGION_HPP
+#define DIGITSUM_TARGET_REGION_HPP
+
+// Compiles every function defined between DIGITSUM_TARGET_REGION_BEGIN(isa)
+// and DIGITSUM_TARGET_REGION_END for the instruction set `isa` (a string
+// such as "avx2"), whatever the build's baseline. Only code that runs after
+// a check of the processor may live there, and no header other than the
+// intrinsics may be first included there: an inline function it defined
+// would be built for `isa` and might be the copy the whole program uses.
+
+#define DIGITSUM_PRAGMA(text) _Pragma(#text)
+
+#if defined(__clang__)
+#define DIGITSUM_TARGET_REGION_BEGIN(isa) \
+  DIGITSUM_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define DIGITSUM_TARGET_REGION_END DIGITSUM_PRAGMA(clang attribute pop)
+#else
+#define DIGITSUM_TARGET_REGION_BEGIN(isa) \
+  DIGITSUM_PRAGMA(GCC push_options) DIGITSUM_PRAGMA(GCC target(isa))
+#define DIGITSUM_TARGET_REGION_END DIGITSUM_PRAGMA(GCC pop_options)
+#endif
+
+#endif  // DIGITSUM_TARGET_REGION_HPP

@@ -1,0 +1,24 @@
+#ifndef DIGITSUM_TESTS_SCANNERS_HPP
+#define DIGITSUM_TESTS_SCANNERS_HPP
+
+#include "byte_scan.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace digitsum::testing_support {
+
+// The byte-scanner back-ends this processor can run, so a test can repeat
+// itself with each.
+inline std::vector<const ByteScanner*> runnable_scanners() {
+  const auto all = byte_scanners();
+  std::vector<const ByteScanner*> runnable;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(runnable),
+               [](const ByteScanner* scanner) { return scanner->supported(); });
+  return runnable;
+}
+
+}  // namespace digitsum::testing_support
+
+#endif  // DIGITSUM_TESTS_SCANNERS_HPP
