@@ -1,70 +1,233 @@
 #!/usr/bin/env python3
-"""Whole-program benchmark: digitsum against `wc -l` on the same inputs.
+"""Whole-program benchmark: digitsum against the reading limit.
 
-Usage: bench/run.py [--smoke] [--runs N] [--micro PATH/TO/digitsum_bench] PATH/TO/digitsum
+Usage: bench/run.py [--smoke] [--runs N] [--micro PATH/TO/digitsum_bench] BUILD_DIR...
 
-Generates its inputs in a temporary folder, times the program and `wc -l`
-alternately on each (input from the file), and prints a Markdown table with
-the median wall times, their ratio, and peak RSS (fed through a pipe). Then it feeds two large
-tokens through a pipe to measure memory growth. Figures are for reading, not
-pass or fail: the exit status is non-zero only when a run fails or prints a
-wrong value.
+Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
+digitsum and its yardsticks built with the same compiler: reading_limit,
+which reads standard input in 64 KiB blocks and looks at every byte once,
+and reading_limit_static, the same linked statically, for start-up. A
+Windows build (digitsum.exe) runs under Wine, and its times are taken beyond
+each program's start-up, on inputs four times larger.
 
-With --micro it first runs the Google Benchmark binary and prints the
-conversions next to the standard library's, as ratios.
+For each build it prints one table: every input shape from a file and
+through a pipe, and start-up, as median wall times and the ratio to the
+yardstick, measured alternately in one run. On Linux it then feeds two large
+tokens through a pipe and reports the growth of peak memory. Figures are for
+reading, not pass or fail: the exit status is non-zero only when a run fails
+or prints a wrong value.
+
+With --micro it first runs the Google Benchmark binary and prints its
+figures: the conversions against the standard library's, and each byte
+scanner back-end.
 """
 
-import json
-
 import argparse
+import json
 import os
-import platform
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+CAT = shutil.which("cat")
+ENVIRONMENT = dict(os.environ, WINEDEBUG="-all")
 MB = 1000 * 1000
 MIB = 1 << 20
-DIGITS = bytes(ord("0") + i % 10 for i in range(256))
+
+# Bytes to draw random runs from.
+ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r"}
+
+# The input shapes: a name, its parts (literal bytes, or a kind and a size in
+# bytes of a random run), and the value digitsum must print.
+SHAPES = [
+    ("two 50 MB random-digit tokens",
+     [("digits", 50 * MB), b" ", ("digits", 50 * MB), b"\n"], b"2147483647"),
+    ("two 50 MB all-'0' tokens", [("zeros", 50 * MB), b" ", ("zeros", 50 * MB), b"\n"], b"0"),
+    ("100 MB token and a 1-byte one", [("digits", 100 * MB), b" 7\n"], b"2147483647"),
+    ("50 MB mixed white space, `12`, 50 MB more, `34`",
+     [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
+]
+STARTUP = ("start-up on `12 34`", [b"12 34\n"], b"55")
 
 
-def write_token(out, size, kind):
-    chunk = 4 * MIB
+def write_run(out, kind, size):
+    alphabet = ALPHABETS[kind]
+    table = bytes(alphabet[i % len(alphabet)] for i in range(256))
     left = size
     while left > 0:
-        n = min(chunk, left)
-        out.write(b"0" * n if kind == "zeros" else os.urandom(n).translate(DIGITS))
+        n = min(4 * MIB, left)
+        out.write(os.urandom(n).translate(table))
         left -= n
 
 
-def make_input(path, sizes, kind):
+def make_input(path, parts, scale):
     with open(path, "wb") as out:
-        for i, size in enumerate(sizes):
-            if i:
-                out.write(b" ")
-            write_token(out, size, kind)
-        out.write(b"\n")
+        for part in parts:
+            if isinstance(part, bytes):
+                out.write(part)
+            else:
+                kind, size = part
+                write_run(out, kind, int(size * scale))
 
 
-def run(command, stdin_path):
-    """Wall time in seconds and output of one run."""
-    with open(stdin_path, "rb") as stdin:
+def spawn(command, stdin_fd, stdout_fd):
+    """Starts `command` with the given standard input and output, by
+    posix_spawn, which costs the timing far less than subprocess does."""
+    actions = [(os.POSIX_SPAWN_DUP2, stdin_fd, 0), (os.POSIX_SPAWN_DUP2, stdout_fd, 1)]
+    return os.posix_spawn(command[0], command, ENVIRONMENT, file_actions=actions)
+
+
+def run_once(command, path, through_pipe):
+    """Wall seconds and output of one run with `path` on standard input,
+    read from the file itself or through `cat` and a pipe."""
+    with open(path, "rb") as source, tempfile.TemporaryFile() as output:
         start = time.perf_counter()
-        result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, check=False)
+        if through_pipe:
+            read_end, write_end = os.pipe()
+            feeder = spawn([CAT, path], source.fileno(), write_end)
+            os.close(write_end)
+            pid = spawn(command, read_end, output.fileno())
+            os.close(read_end)
+            status = os.waitpid(pid, 0)[1]
+            os.waitpid(feeder, 0)
+        else:
+            status = os.waitpid(spawn(command, source.fileno(), output.fileno()), 0)[1]
         elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        raise SystemExit(f"{command[0]} failed on {stdin_path}")
-    return elapsed, result.stdout
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise SystemExit(f"{command} failed on {path}")
+        output.seek(0)
+        return elapsed, output.read()
 
 
-def peak_rss(exe, feed):
+def median_times(commands, path, through_pipe, runs):
+    """Median wall seconds of each command, run alternately after one
+    warm-up run each, and each one's output."""
+    times = [[] for _ in commands]
+    outputs = [run_once(command, path, through_pipe)[1] for command in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            elapsed, output = run_once(command, path, through_pipe)
+            times[i].append(elapsed)
+            outputs[i] = output
+    return [statistics.median(t) for t in times], outputs
+
+
+class Build:
+    """One build folder: the program and its yardsticks, and how to run them."""
+
+    def __init__(self, folder):
+        self.folder = os.path.abspath(folder)
+        self.windows = os.path.exists(self.path("digitsum.exe"))
+        suffix = ".exe" if self.windows else ""
+        self.emulator = []
+        if self.windows:
+            wine = shutil.which("wine") or shutil.which("wine-stable")
+            if wine is None:
+                raise SystemExit("a Windows build needs wine")
+            self.emulator = [wine]
+        self.digitsum = self.command("digitsum" + suffix)
+        self.limit = self.command("reading_limit" + suffix)
+        self.static_limit = self.command("reading_limit_static" + suffix)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def command(self, name):
+        if not os.path.exists(self.path(name)):
+            raise SystemExit(f"{self.path(name)} is missing: build the bench presets first")
+        return self.emulator + [self.path(name)]
+
+    def describe(self):
+        compiler = "unknown compiler"
+        with open(self.path("CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_CXX_COMPILER:"):
+                    path = line.split("=", 1)[1].strip()
+                    version = subprocess.run([path, "--version"], stdout=subprocess.PIPE,
+                                             text=True, check=False).stdout
+                    compiler = version.splitlines()[0] if version else path
+        where = "under Wine, times beyond each program's start-up" if self.windows else "native"
+        return f"{os.path.basename(self.folder)}: {compiler}; {where}"
+
+    def __enter__(self):
+        """Under Wine: a prefix of the benchmark's own and one wineserver for
+        all runs, so that each run pays only Wine's start-up."""
+        if self.windows:
+            prefix = self.path("wineprefix-bench")
+            os.makedirs(prefix, exist_ok=True)
+            ENVIRONMENT["WINEPREFIX"] = prefix
+            server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+            subprocess.run([server, "-p"], env=ENVIRONMENT, check=False)
+            subprocess.run(self.emulator + ["cmd.exe", "/c", "exit"], env=ENVIRONMENT,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+        return self
+
+    def __exit__(self, *_):
+        if self.windows:
+            server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+            subprocess.run([server, "-k"], env=ENVIRONMENT, check=False)
+            del ENVIRONMENT["WINEPREFIX"]
+
+
+def bench_build(build, tmp, scale, runs):
+    """Prints the table of one build; returns False when a value was wrong."""
+    ok = True
+    rows = []
+    input_scale = scale * (4 if build.windows else 1)
+    startup_path = os.path.join(tmp, "startup")
+    make_input(startup_path, STARTUP[1], 1)
+    # Start-up: against the static yardstick; Wine's own start-up is also
+    # what later rows subtract.
+    (ours_start, limit_start), outputs = median_times(
+        [build.digitsum, build.static_limit], startup_path, False, runs)
+    (_, dynamic_start), _ = median_times([build.digitsum, build.limit], startup_path, False, runs)
+    if outputs[0] != STARTUP[2]:
+        print(f"wrong output on {STARTUP[0]}: {outputs[0]!r}", file=sys.stderr)
+        ok = False
+    for index, (name, parts, expected) in enumerate(SHAPES):
+        path = os.path.join(tmp, f"input{index}")
+        make_input(path, parts, input_scale)
+        size = os.path.getsize(path)
+        for through_pipe in (False, True):
+            (ours, limit), outputs = median_times([build.digitsum, build.limit], path,
+                                                  through_pipe, runs)
+            if outputs[0] != expected:
+                print(f"wrong output on {name}: {outputs[0]!r}", file=sys.stderr)
+                ok = False
+            if build.windows:
+                ours -= ours_start
+                limit -= dynamic_start
+            rows.append((name, "pipe" if through_pipe else "file", size, ours, limit))
+        os.remove(path)
+    rows.append((STARTUP[0], "file", 6, ours_start, limit_start))
+
+    print(f"### {build.describe()}")
+    print()
+    print("| input | from | bytes | digitsum ms | reading limit ms | ratio |")
+    print("| --- | --- | ---: | ---: | ---: | ---: |")
+    for name, source, size, ours, limit in rows:
+        print(f"| {name} | {source} | {size} | {ours * 1e3:.1f} | {limit * 1e3:.1f} |"
+              f" {ours / limit:.2f} |")
+    worst = max(ours / limit for _, _, _, ours, limit in rows[:-1])
+    print()
+    print(f"- Worst ratio on the large inputs: {worst:.2f}")
+    if not build.windows:
+        print(f"- Start-up is against the static reading limit; the dynamically linked one"
+              f" starts in {dynamic_start * 1e3:.2f} ms ({ours_start / dynamic_start:.2f}x)")
+        ok = memory_growth(build, scale) and ok
+    print()
+    return ok
+
+
+def peak_rss(command, feed):
     """Peak RSS in KiB of one run, from /usr/bin/time, which starts the program
-    from its own small image (a child of this Python process would count the
-    interpreter's pages from before its exec). `feed` writes the input."""
+    from its own small image. `feed` writes the input into a pipe."""
     with tempfile.NamedTemporaryFile() as report:
-        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name, exe],
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         feed(proc.stdin)
         proc.stdin.close()
@@ -76,45 +239,48 @@ def peak_rss(exe, feed):
             return int(figures.read().split()[-1]), output
 
 
-def feed_file(path):
-    def feed(pipe):
-        with open(path, "rb") as source:
-            while block := source.read(MIB):
-                pipe.write(block)
-    return feed
+def memory_growth(build, scale):
+    token = int(256 * MIB * scale)
 
-
-def feed_two_tokens(token_size):
-    def feed(pipe):
+    def two_tokens(pipe):
         block = b"7" * MIB
         for i in range(2):
             if i:
                 pipe.write(b" ")
-            for _ in range(token_size // MIB):
+            for _ in range(max(1, token // MIB)):
                 pipe.write(block)
         pipe.write(b"\n")
-    return feed
+
+    small, _ = peak_rss(build.digitsum, lambda pipe: pipe.write(b"12 34\n"))
+    large, output = peak_rss(build.digitsum, two_tokens)
+    print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {large} KiB for two"
+          f" {max(1, token // MIB)} MiB tokens (growth {large - small} KiB)")
+    if output != b"2147483647":
+        print(f"wrong output on piped tokens: {output!r}", file=sys.stderr)
+        return False
+    return True
 
 
-def micro_table(bench, smoke):
+def micro_tables(bench, smoke):
     """Runs the micro-benchmarks and prints each conversion against its
-    standard-library baselines on the same texts."""
-    command = [bench, "--benchmark_format=json", "--benchmark_filter=strtoint|from_chars|"
-               "atoi|inttostr|to_chars|snprintf"]
+    standard-library baselines, and each scanner back-end's speed."""
+    command = [bench, "--benchmark_format=json"]
     if smoke:
         command.append("--benchmark_min_time=0.01")
     else:
-        command += ["--benchmark_repetitions=7", "--benchmark_report_aggregates_only=true"]
+        command += ["--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]
     report = json.loads(subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout)
-    times = {}
-    labels = {}
+    times, labels, speeds = {}, {}, {}
     for entry in report["benchmarks"]:
-        if entry.get("aggregate_name", "median") != "median":
+        if entry.get("aggregate_name", "median") != "median" or "error_occurred" in entry:
             continue
         name, _, case = entry["run_name"].partition("/")
         times[(name, case)] = entry["real_time"]
         labels[(name, case)] = entry.get("label", "")
-    print("Conversions, median ns per call (ratios: ours over the baseline)")
+        if "bytes_per_second" in entry:
+            speeds[case] = entry["bytes_per_second"] / 1e9
+
+    print("### Conversions, median ns per call (ratios: ours over the baseline)")
     print()
     print("| text | strtoint | std::atoi | std::from_chars | ratio | from_chars by value | ratio |")
     print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
@@ -122,107 +288,52 @@ def micro_table(bench, smoke):
         ours = times[("BM_strtoint", case)]
         raw = times[("BM_from_chars", case)]
         by_value = times[("BM_from_chars_by_value", case)]
-        text = labels[("BM_strtoint", case)]
-        print(f"| `{text!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f} | {raw:.2f} |"
-              f" {ours / raw:.2f} | {by_value:.2f} | {ours / by_value:.2f} |")
+        print(f"| `{labels[('BM_strtoint', case)]!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f}"
+              f" | {raw:.2f} | {ours / raw:.2f} | {by_value:.2f} | {ours / by_value:.2f} |")
     print()
     print("| value | inttostr | std::to_chars | ratio | snprintf |")
     print("| --- | ---: | ---: | ---: | ---: |")
     for case in sorted({c for n, c in times if n == "BM_inttostr"}, key=int):
         ours = times[("BM_inttostr", case)]
         theirs = times[("BM_to_chars", case)]
-        value = labels[("BM_inttostr", case)]
-        print(f"| {value} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f} |"
-              f" {times[('BM_snprintf', case)]:.2f} |")
+        print(f"| {labels[('BM_inttostr', case)]} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f}"
+              f" | {times[('BM_snprintf', case)]:.2f} |")
     print()
-
-
-def cpu_name():
-    try:
-        with open("/proc/cpuinfo", encoding="utf-8") as info:
-            for line in info:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or "unknown CPU"
+    print("### Byte scanners, GB/s over a 64 KiB block they pass over entirely")
+    print()
+    backends = sorted({case.rsplit("/", 1)[1] for case in speeds})
+    print("| search | bytes | " + " | ".join(backends) + " |")
+    print("| --- | --- |" + " ---: |" * len(backends))
+    for search in sorted({case.rsplit("/", 1)[0] for case in speeds}):
+        name, _, shape = search.partition("/")
+        cells = [f"{speeds[f'{search}/{b}']:.1f}" if f"{search}/{b}" in speeds else "-"
+                 for b in backends]
+        print(f"| {name} | {shape} | " + " | ".join(cells) + " |")
+    print()
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
+    parser.add_argument("builds", nargs="+", help="build folders of the bench presets")
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, few runs")
-    parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--micro", help="the digitsum_bench binary, to print its ratios too")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--micro", help="the digitsum_bench binary, to print its figures too")
     args = parser.parse_args()
+    builds = [Build(folder) for folder in args.builds]
     if args.micro:
-        micro_table(os.path.abspath(args.micro), args.smoke)
-    exe = os.path.abspath(args.exe)
-    scale = 100 if args.smoke else 1
-    runs = 3 if args.smoke else max(7, args.runs)
-    pipe_token = (4 if args.smoke else 256) * MIB
-
-    # name, token sizes, kind, expected output (None: not checked)
-    inputs = [
-        ("12 34", None, None, b"55"),
-        ("two 50 MB random-digit tokens", [50 * MB // scale] * 2, "random", b"2147483647"),
-        ("two 50 MB all-'0' tokens", [50 * MB // scale] * 2, "zeros", b"0"),
-        ("one 100 MB token and a 1-character one", [100 * MB // scale, 1], "random", None),
-        ("two 5 MB random-digit tokens", [5 * MB // scale] * 2, "random", b"2147483647"),
-    ]
-
-    failed = False
-    rows = []
-    with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
-        for index, (name, sizes, kind, expected) in enumerate(inputs):
-            path = os.path.join(tmp, f"input{index}")
-            if sizes is None:
-                with open(path, "wb") as out:
-                    out.write(name.encode() + b"\n")
-            else:
-                make_input(path, sizes, kind)
-            # One warm-up run each brings the file into the page cache.
-            run([exe], path)
-            run(["wc", "-l"], path)
-            ours, theirs = [], []
-            for _ in range(runs):
-                elapsed, output = run([exe], path)
-                ours.append(elapsed)
-                theirs.append(run(["wc", "-l"], path)[0])
-                if expected is not None and output != expected:
-                    print(f"wrong output on {name}: {output!r}", file=sys.stderr)
-                    failed = True
-            rss, _ = peak_rss(exe, feed_file(path))
-            rows.append((name, os.path.getsize(path), statistics.median(ours),
-                         statistics.median(theirs), rss))
-            os.remove(path)
-
-    base_rss = rows[0][4]
-    print(f"digitsum on {cpu_name()}, {os.cpu_count()} cores; median of {runs} runs;"
-          " input from a file in the page cache")
+        micro_tables(os.path.abspath(args.micro), args.smoke)
+    scale = 0.01 if args.smoke else 1
+    runs = 3 if args.smoke else args.runs
+    print(f"Median of {runs} runs each; the program and its yardstick alternate.")
     if args.smoke:
         print("(smoke run: every input is 100 times smaller than its name says)")
     print()
-    print("| input | bytes | digitsum ms | wc -l ms | ratio | peak RSS KiB | growth over `12 34` KiB |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
-    for name, size, ours, theirs, rss in rows:
-        print(f"| {name} | {size} | {ours * 1e3:.1f} | {theirs * 1e3:.1f} |"
-              f" {ours / theirs:.2f} | {rss} | {rss - base_rss} |")
-
-    small_pipe_rss, _ = peak_rss(exe, lambda pipe: pipe.write(b"12 34\n"))
-    big_pipe_rss, output = peak_rss(exe, feed_two_tokens(pipe_token))
-    if output != b"2147483647":
-        print(f"wrong output on piped input: {output!r}", file=sys.stderr)
-        failed = True
-    scaling = rows[1][2] / rows[4][2]
-    worst = max(ours / theirs for _, _, ours, theirs, _ in rows[1:])
-    print()
-    print(f"- Scaling, 100 MB time over 10 MB time: {scaling:.2f}")
-    print(f"- Worst ratio to wc -l on the large inputs: {worst:.2f}")
-    print(f"- Peak RSS through a pipe: {small_pipe_rss} KiB for `12 34`,"
-          f" {big_pipe_rss} KiB for two {pipe_token // MIB} MiB tokens"
-          f" (growth {big_pipe_rss - small_pipe_rss} KiB)")
-    return 1 if failed else 0
+    ok = True
+    with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
+        for build in builds:
+            with build:
+                ok = bench_build(build, tmp, scale, runs) and ok
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -70,7 +70,7 @@ namespace digitsum {
 namespace {
 
 // Outside the region: it runs before anyone knows whether avx2 may.
-bool supported() noexcept { return __builtin_cpu_supports("avx2") != 0; }
+bool supported() noexcept { return __builtin_cpu_supports("avx2"); }
 
 }  // namespace
 

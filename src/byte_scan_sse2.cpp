@@ -59,7 +59,7 @@ namespace digitsum {
 namespace {
 
 // Outside the region: it runs before anyone knows whether sse2 may.
-bool supported() noexcept { return __builtin_cpu_supports("sse2") != 0; }
+bool supported() noexcept { return __builtin_cpu_supports("sse2"); }
 
 }  // namespace
 

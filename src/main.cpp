@@ -6,11 +6,11 @@
 #include "digit_sum.hpp"
 #include "token_reader.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -26,10 +26,12 @@ int fail(std::string_view what, int error) {
 }  // namespace
 
 int main() {
-  // 64 KiB: a pipe's capacity, and small enough that copying a block out of
-  // the kernel stays in cache.
-  constexpr std::size_t kBlockSize = std::size_t{64} << 10U;
-  std::vector<char> block(kBlockSize);
+  // 256 KiB: a quarter of an enlarged pipe, and half of a typical L2 cache,
+  // so a block copied out of the kernel is still in cache when it is
+  // scanned. Aligned to a cache line: the kernel copied into a block 16
+  // bytes past one (where malloc puts a block this size) four times slower.
+  constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
+  alignas(64) std::array<char, kBlockSize> block;  // filled by the reads
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
   digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input(),
                                   scanner);
