@@ -3,7 +3,7 @@
 // size of the pieces the input arrives in, so token and block boundaries
 // fall everywhere; the rest is standard input.
 
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 #include "digit_sum.hpp"
 #include "support/reference.hpp"
 #include "support/scripted_source.hpp"

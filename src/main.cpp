@@ -1,8 +1,8 @@
 // digitsum: reads two tokens, prints the number their position-wise digit
 // sums spell, then waits for one more integer before it exits.
 
+#include <digitsum/conversions.hpp>
 #include "console.hpp"
-#include "conversions.hpp"
 #include "digit_sum.hpp"
 #include "token_reader.hpp"
 
