@@ -1,6 +1,6 @@
 // strtoint and inttostr against the standard library on the same texts.
 
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 
 #include <benchmark/benchmark.h>
 

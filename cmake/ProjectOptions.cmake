@@ -1,6 +1,5 @@
 # Settings every target of the project shares, as an interface target rather
 # than directory-wide flags.
-set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 include(GNUInstallDirs)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

@@ -4,7 +4,7 @@
 // input arrives in, so token and block boundaries fall everywhere; the rest
 // is standard input.
 
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 #include "digit_sum.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"

@@ -1,6 +1,6 @@
 // inttostr against std::to_chars, and the round trip through strtoint.
 
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 
 #include <array>
 #include <charconv>

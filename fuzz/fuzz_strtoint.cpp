@@ -1,7 +1,7 @@
 // strtoint against the C library's strtol in the "C" locale (the process
 // never changes its locale), clamped to int.
 
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 
 #include <cerrno>
 #include <climits>

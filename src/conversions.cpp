@@ -1,4 +1,4 @@
-#include "conversions.hpp"
+#include <digitsum/conversions.hpp>
 
 #include "byte_class.hpp"
 

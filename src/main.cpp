@@ -1,25 +1,34 @@
 // digitsum: reads two tokens, prints the number their position-wise digit
 // sums spell, then waits for one more integer before it exits.
 
+#include <digitsum/conversions.hpp>
 #include "console.hpp"
-#include "conversions.hpp"
 #include "digit_sum.hpp"
 #include "token_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace {
 
 // One line on standard error, "digitsum: <what>: <the system's text>", and
-// the failure status.
-int fail(std::string_view what, int error) {
-  std::string line = "digitsum: ";
-  line.append(what).append(": ").append(std::strerror(error)).append("\n");
-  static_cast<void>(digitsum::write_all(digitsum::kStandardError, line));
+// the failure status. The line is formatted in a buffer of its own, so the
+// way out allocates nothing; a text too long for it is cut short.
+int fail(const char* what, int error) {
+  std::array<char, 256> line{};
+  const int length =
+      std::snprintf(line.data(), line.size(), "digitsum: %s: %s\n", what, std::strerror(error));
+  if (length > 0) {
+    const auto size = std::min(static_cast<std::size_t>(length), line.size() - 1);
+    line.at(size - 1) = '\n';
+    static_cast<void>(digitsum::write_all(digitsum::kStandardError, {line.data(), size}));
+  }
   return 1;
 }
 
@@ -30,8 +39,15 @@ int main() {
   // so a block copied out of the kernel is still in cache when it is
   // scanned. Aligned to a cache line: the kernel copied into a block 16
   // bytes past one (where malloc puts a block this size) four times slower.
+  // On the heap, whose pages are touched only as reads fill them: on the
+  // stack, the probes of a hardened build touch them all at start-up.
   constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
-  alignas(64) std::array<char, kBlockSize> block;  // filled by the reads
+  constexpr std::size_t kAlignment = 64;
+  const auto storage = std::make_unique_for_overwrite<char[]>(kBlockSize + kAlignment);
+  void* start = storage.get();
+  std::size_t room = kBlockSize + kAlignment;
+  const std::span<char> block(static_cast<char*>(std::align(kAlignment, kBlockSize, start, room)),
+                              kBlockSize);
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
   digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input(),
                                   scanner);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the library static and shared, installs each into a temporary
+# prefix, and builds tests/consumer against the installed tree, outside this
+# source tree: once with CMake's find_package and once with plain g++ and
+# `pkg-config --cflags --libs digitsum`. Each consumer must run and exit 0.
+# A libdigitsum-dev .deb given as argument is unpacked and checked the same
+# way. Fails on the first problem.
+# Usage: tools/check-consumers.sh [libdigitsum-dev_*.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# consume PREFIX NAME [LIBRARY_PATH]: both consumers against PREFIX.
+consume() {
+  local prefix=$1 name=$2 library_path=${3:-}
+  echo "== $name: find_package"
+  cmake -S "$src/tests/consumer" -B "$work/$name-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/$name-cmake" >/dev/null
+  "$work/$name-cmake/consumer"
+
+  echo "== $name: a newer major version is refused"
+  if cmake -S "$src/tests/consumer" -B "$work/$name-cmake-v2" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" -DDIGITSUM_CONSUMER_WANTS=2.0 >"$work/$name-v2.log" 2>&1; then
+    echo "find_package(digitsum 2.0) accepted version 1" >&2
+    return 1
+  fi
+
+  echo "== $name: pkg-config"
+  local pc
+  pc=$(find "$prefix" -name digitsum.pc)
+  [ -n "$pc" ] || { echo "no digitsum.pc under $prefix" >&2; return 1; }
+  # Only the tree under test: no digitsum.pc of the machine can answer.
+  local flags
+  flags=$(PKG_CONFIG_LIBDIR=$(dirname "$pc") pkg-config --cflags --libs digitsum)
+  PKG_CONFIG_LIBDIR=$(dirname "$pc") pkg-config --validate digitsum
+  echo "pkg-config --cflags --libs digitsum: $flags"
+  # shellcheck disable=SC2086 # the flags are words
+  g++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$src/tests/consumer/main.cpp" $flags \
+    -o "$work/$name-pkg-config"
+  LD_LIBRARY_PATH=$library_path "$work/$name-pkg-config"
+}
+
+for kind in static shared; do
+  shared=OFF
+  [ "$kind" = shared ] && shared=ON
+  echo "== $kind: build and install"
+  cmake -S "$src" -B "$work/$kind-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DBUILD_SHARED_LIBS=$shared -DDIGITSUM_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build "$work/$kind-build" >/dev/null
+  cmake --install "$work/$kind-build" --prefix "$work/$kind-prefix" >/dev/null
+  libdir=$(dirname "$(find "$work/$kind-prefix" -name 'libdigitsum.*' | head -1)")
+
+  if [ "$kind" = shared ]; then
+    echo "== shared: soname and exported symbols"
+    lib=$(readlink -f "$libdir/libdigitsum.so")
+    readelf -d "$lib" | grep -q 'Library soname: \[libdigitsum\.so\.1\]'
+    # The two functions of the header, and nothing else of ours.
+    exported=$(nm -D --defined-only "$lib" | c++filt | grep digitsum | sed 's/^[0-9a-f]* . //' | sort)
+    expected=$(printf '%s\n' 'digitsum::inttostr[abi:cxx11](int)' \
+      'digitsum::strtoint(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >)')
+    if [ "$exported" != "$expected" ]; then
+      printf 'exported:\n%s\nexpected:\n%s\n' "$exported" "$expected" >&2
+      exit 1
+    fi
+  fi
+  consume "$work/$kind-prefix" "$kind" "$libdir"
+done
+
+if [ $# -gt 0 ]; then
+  echo "== $1"
+  dpkg-deb -x "$1" "$work/deb"
+  consume "$work/deb/usr" deb
+fi
+echo "consumers: all passed"
