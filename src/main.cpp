@@ -43,6 +43,8 @@ int main() {
   // stack, the probes of a hardened build touch them all at start-up.
   constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
   constexpr std::size_t kAlignment = 64;
+  // Left uninitialised, unlike a vector, so that only what is read fills it.
+  // NOLINTNEXTLINE(modernize-avoid-c-arrays): a heap array, owned
   const auto storage = std::make_unique_for_overwrite<char[]>(kBlockSize + kAlignment);
   void* start = storage.get();
   std::size_t room = kBlockSize + kAlignment;
