@@ -261,6 +261,22 @@ def memory_growth(build, scale):
     return True
 
 
+def comparison(times, labels, what, ours, baselines):
+    """One table: our conversion on each case, and each baseline's time with
+    the ratio of ours to it."""
+    header = f"| {what} | {ours} |" + "".join(f" {name} | ratio |" for _, name in baselines)
+    print(header)
+    print("| --- |" + " ---: |" * (1 + 2 * len(baselines)))
+    for case in sorted({c for n, c in times if n == "BM_" + ours}, key=int):
+        mine = times[("BM_" + ours, case)]
+        label = labels[("BM_" + ours, case)]
+        cells = "".join(f" {times[(b, case)]:.2f} | {mine / times[(b, case)]:.2f} |"
+                        for b, _ in baselines)
+        print(f"| `{label!r}` | {mine:.2f} |{cells}" if what == "text" else
+              f"| {label} | {mine:.2f} |{cells}")
+    print()
+
+
 def micro_tables(bench, smoke):
     """Runs the micro-benchmarks and prints each conversion against its
     standard-library baselines, and each scanner back-end's speed."""
@@ -282,23 +298,12 @@ def micro_tables(bench, smoke):
 
     print("### Conversions, median ns per call (ratios: ours over the baseline)")
     print()
-    print("| text | strtoint | std::atoi | std::from_chars | ratio | from_chars by value | ratio |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
-    for case in sorted({c for n, c in times if n == "BM_strtoint"}, key=int):
-        ours = times[("BM_strtoint", case)]
-        raw = times[("BM_from_chars", case)]
-        by_value = times[("BM_from_chars_by_value", case)]
-        print(f"| `{labels[('BM_strtoint', case)]!r}` | {ours:.2f} | {times[('BM_atoi', case)]:.2f}"
-              f" | {raw:.2f} | {ours / raw:.2f} | {by_value:.2f} | {ours / by_value:.2f} |")
-    print()
-    print("| value | inttostr | std::to_chars | ratio | snprintf |")
-    print("| --- | ---: | ---: | ---: | ---: |")
-    for case in sorted({c for n, c in times if n == "BM_inttostr"}, key=int):
-        ours = times[("BM_inttostr", case)]
-        theirs = times[("BM_to_chars", case)]
-        print(f"| {labels[('BM_inttostr', case)]} | {ours:.2f} | {theirs:.2f} | {ours / theirs:.2f}"
-              f" | {times[('BM_snprintf', case)]:.2f} |")
-    print()
+    comparison(times, labels, "text", "strtoint", [("BM_atoi", "std::atoi"),
+                                                   ("BM_from_chars", "std::from_chars"),
+                                                   ("BM_from_chars_by_value",
+                                                    "from_chars by value")])
+    comparison(times, labels, "value", "inttostr", [("BM_to_chars", "std::to_chars"),
+                                                    ("BM_snprintf", "snprintf")])
     print("### Byte scanners, GB/s over a 64 KiB block they pass over entirely")
     print()
     backends = sorted({case.rsplit("/", 1)[1] for case in speeds})

@@ -1,15 +1,15 @@
-// The program's reading path and computation against the literal algorithm
-// on strings, with every byte scanner the processor runs. The first two
-// bytes choose the block size of the reader and the size of the pieces the
-// input arrives in, so token and block boundaries fall everywhere; the rest
-// is standard input.
+// What the program runs from its input to the text it prints (value_text),
+// and its pause read, against the literal algorithm on strings, with every
+// byte scanner the processor runs. The first two bytes choose the block size
+// of the reader and the size of the pieces the input arrives in, so token
+// and block boundaries fall everywhere; the rest is standard input.
 
-#include <digitsum/conversions.hpp>
-#include "digit_sum.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
 #include "token_reader.hpp"
+#include "token_summary.hpp"
+#include "value_text.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +46,9 @@ std::string after_integer(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The reference rebuilds its text on every pass: keep inputs small.
-  if (size < 2 || size > 600) {
+  // The reference rebuilds its text on every pass: keep inputs small, as
+  // the fuzz test's -max_len does.
+  if (size < 2 || size > DIGITSUM_FUZZ_MAX_LEN) {
     return 0;
   }
   const std::size_t block_size = 1 + data[0] % 64 * (data[0] >= 128 ? 8 : 1);
@@ -62,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         digitsum::testing_support::pieces_of(input, piece_size));
     std::vector<char> block(block_size);
     digitsum::TokenReader reader(source, block, *scanner);
-    const digitsum::TokenSummary first = reader.next_token();
-    const digitsum::TokenSummary second = reader.next_token();
-    const std::string printed = digitsum::inttostr(digitsum::digit_sum(first, second));
+    const std::string printed = digitsum::value_text(reader);
     reader.skip_integer();
     const digitsum::TokenSummary left = reader.next_token();
     if (printed != expected || source.reads_after_end() > 1 || left != expected_left) {

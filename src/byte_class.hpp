@@ -25,6 +25,22 @@ inline constexpr unsigned char kCtrlZ = 0x1A;
   return d < 10 ? d : 0;
 }
 
+// The same for a byte held as char, whose signedness varies by platform: it
+// is classified as the unsigned byte it holds, so a byte from 0x80 up is
+// never white space or a digit.
+[[nodiscard]] constexpr bool is_space(char c) noexcept {
+  return is_space(static_cast<unsigned char>(c));
+}
+[[nodiscard]] constexpr bool is_digit(char c) noexcept {
+  return is_digit(static_cast<unsigned char>(c));
+}
+[[nodiscard]] constexpr bool is_nonzero_digit(char c) noexcept {
+  return is_nonzero_digit(static_cast<unsigned char>(c));
+}
+[[nodiscard]] constexpr unsigned digit_value(char c) noexcept {
+  return digit_value(static_cast<unsigned char>(c));
+}
+
 }  // namespace digitsum
 
 #endif  // DIGITSUM_BYTE_CLASS_HPP

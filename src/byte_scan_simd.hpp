@@ -28,7 +28,7 @@ struct Space {
     return Isa::lanes(Isa::equal(Isa::min(low, Isa::broadcast(' ')), low)) != 0;
   }
   static typename Isa::Lanes exact(Vector v) noexcept { return Isa::lanes(Isa::space(v)); }
-  static constexpr bool matches(unsigned char c) noexcept { return is_space(c); }
+  static constexpr bool matches(char c) noexcept { return is_space(c); }
 };
 
 template <class Isa>
@@ -42,7 +42,7 @@ struct NotSpace {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(Isa::space(v)) ^ Isa::kAllLanes;
   }
-  static constexpr bool matches(unsigned char c) noexcept { return !is_space(c); }
+  static constexpr bool matches(char c) noexcept { return !is_space(c); }
 };
 
 template <class Isa>
@@ -58,9 +58,7 @@ struct SpaceOrNonzeroDigit {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(Isa::either(Isa::space(v), Isa::in_range(v, '1', 9)));
   }
-  static constexpr bool matches(unsigned char c) noexcept {
-    return is_space(c) || is_nonzero_digit(c);
-  }
+  static constexpr bool matches(char c) noexcept { return is_space(c) || is_nonzero_digit(c); }
 };
 
 template <class Isa>
@@ -74,7 +72,7 @@ struct NotDigit {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(digit(v)) ^ Isa::kAllLanes;
   }
-  static constexpr bool matches(unsigned char c) noexcept { return !is_digit(c); }
+  static constexpr bool matches(char c) noexcept { return !is_digit(c); }
 };
 
 template <class Isa>
@@ -86,7 +84,7 @@ struct CtrlZ {
                Isa::either(Isa::either(marks(a), marks(b)), Isa::either(marks(c), marks(d)))) != 0;
   }
   static typename Isa::Lanes exact(Vector v) noexcept { return Isa::lanes(marks(v)); }
-  static constexpr bool matches(unsigned char c) noexcept { return c == kCtrlZ; }
+  static constexpr bool matches(char c) noexcept { return static_cast<unsigned char>(c) == kCtrlZ; }
 };
 
 // The first matching byte of the vector `v` loaded from `at`, or null.
@@ -119,7 +117,7 @@ const char* find_first(const char* first, const char* last) noexcept {
     }
     first += 4 * kWidth;
   }
-  while (first != last && !K::matches(static_cast<unsigned char>(*first))) {
+  while (first != last && !K::matches(*first)) {
     ++first;
   }
   return first;

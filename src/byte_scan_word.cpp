@@ -57,29 +57,27 @@ static_assert(!any_below(broadcast(0xA0), 0x21));
 // byte.
 struct Space {
   static constexpr bool may_match(Word w) noexcept { return any_below(w, ' ' + 1); }
-  static constexpr bool matches(unsigned char c) noexcept { return is_space(c); }
+  static constexpr bool matches(char c) noexcept { return is_space(c); }
 };
 
 struct NotSpace {
   static constexpr bool may_match(Word w) noexcept { return space(w) != kHigh; }
-  static constexpr bool matches(unsigned char c) noexcept { return !is_space(c); }
+  static constexpr bool matches(char c) noexcept { return !is_space(c); }
 };
 
 struct SpaceOrNonzeroDigit {
   static constexpr bool may_match(Word w) noexcept { return w != broadcast('0'); }
-  static constexpr bool matches(unsigned char c) noexcept {
-    return is_space(c) || is_nonzero_digit(c);
-  }
+  static constexpr bool matches(char c) noexcept { return is_space(c) || is_nonzero_digit(c); }
 };
 
 struct NotDigit {
   static constexpr bool may_match(Word w) noexcept { return digit(w) != kHigh; }
-  static constexpr bool matches(unsigned char c) noexcept { return !is_digit(c); }
+  static constexpr bool matches(char c) noexcept { return !is_digit(c); }
 };
 
 struct CtrlZ {
   static constexpr bool may_match(Word w) noexcept { return equal_bytes(w, kCtrlZ) != 0; }
-  static constexpr bool matches(unsigned char c) noexcept { return c == kCtrlZ; }
+  static constexpr bool matches(char c) noexcept { return static_cast<unsigned char>(c) == kCtrlZ; }
 };
 
 Word load(const char* p) noexcept {
@@ -90,7 +88,7 @@ Word load(const char* p) noexcept {
 
 template <class Kind>
 const char* find_in(const char* first, const char* last) noexcept {
-  while (first != last && !Kind::matches(static_cast<unsigned char>(*first))) {
+  while (first != last && !Kind::matches(*first)) {
     ++first;
   }
   return first;

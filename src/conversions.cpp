@@ -3,9 +3,9 @@
 #include "byte_class.hpp"
 
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace digitsum {
 namespace {
@@ -22,13 +22,13 @@ constexpr std::array<char, 200> make_digit_pairs() noexcept {
 
 constexpr std::array<char, 200> kDigitPairs = make_digit_pairs();
 
-constexpr int decimal_width(std::uint32_t v) noexcept {
-  int width = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++width;
-  }
-  return width;
+// Writes the two digits of `pair` (below 100) just before `end`, and returns
+// where they start.
+char* write_pair_before(char* end, std::uint32_t pair) noexcept {
+  const std::size_t at = 2 * static_cast<std::size_t>(pair);
+  end[-2] = kDigitPairs[at];
+  end[-1] = kDigitPairs[at + 1];
+  return end - 2;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ int strtoint(std::string text) {
   // c_str() guarantees a terminating NUL, so the scan needs no length check:
   // it stops at the first NUL, embedded or final.
   const char* p = text.c_str();
-  while (is_space(static_cast<unsigned char>(*p))) {
+  while (is_space(*p)) {
     ++p;
   }
   const bool negative = *p == '-';
@@ -48,52 +48,49 @@ int strtoint(std::string text) {
     ++p;
   }
   // The magnitude is gathered in 64 bits and capped at the bound of its
-  // sign, so it never overflows, however many digits follow: before each
-  // step it is at most 2^31, and 2^31 * 10 + 9 fits easily.
-  const std::uint64_t limit = negative ? std::uint64_t{1} << 31U : std::uint64_t{INT_MAX};
+  // sign, 2^31 or 2^31 - 1, so it never overflows however many digits
+  // follow: before each step it is at most 2^31, and 2^31 * 10 + 9 fits.
+  constexpr std::uint64_t kMaxMagnitude = std::numeric_limits<int>::max();
+  const std::uint64_t limit = negative ? kMaxMagnitude + 1 : kMaxMagnitude;
   std::uint64_t magnitude = 0;
-  for (auto d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'}; d < 10;
-       d = static_cast<unsigned>(static_cast<unsigned char>(*++p)) - unsigned{'0'}) {
-    magnitude = magnitude * 10 + d;
+  for (; is_digit(*p); ++p) {
+    magnitude = magnitude * 10 + digit_value(*p);
     if (magnitude > limit) {
       magnitude = limit;
       break;
     }
   }
-  if (!negative) {
-    return static_cast<int>(magnitude);
-  }
-  // -(magnitude) without forming +2147483648 as an int.
-  return magnitude == 0 ? 0 : -static_cast<int>(magnitude - 1) - 1;
+  // Negated in unsigned arithmetic, where 2^31 is no overflow; converting
+  // the result to int is modular (C++20), so 2^31 becomes INT_MIN.
+  const auto bits = static_cast<std::uint32_t>(magnitude);
+  return static_cast<int>(negative ? 0U - bits : bits);
 }
 
 std::string inttostr(int value) {
-  // Negate in unsigned arithmetic: well defined for INT_MIN too.
+  // The magnitude in unsigned arithmetic: well defined for INT_MIN too.
   const bool negative = value < 0;
   auto magnitude = static_cast<std::uint32_t>(value);
   if (negative) {
     magnitude = 0U - magnitude;
   }
-  std::array<char, 12> buffer{};  // sign, ten digits, spare
-  const int width = decimal_width(magnitude) + (negative ? 1 : 0);
-  char* out = buffer.data() + width;
+  // Written backwards from the end, two digits per division, so no pass
+  // measures the width first. A sign and ten digits fit, with a byte spare.
+  std::array<char, 12> buffer{};
+  char* const end = buffer.data() + buffer.size();
+  char* out = end;
   while (magnitude >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    out = write_pair_before(out, magnitude % 100);
     magnitude /= 100;
-    *--out = kDigitPairs[pair + 1];
-    *--out = kDigitPairs[pair];
   }
   if (magnitude >= 10) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
-    *--out = kDigitPairs[pair + 1];
-    *--out = kDigitPairs[pair];
+    out = write_pair_before(out, magnitude);
   } else {
     *--out = static_cast<char>('0' + magnitude);
   }
   if (negative) {
     *--out = '-';
   }
-  return {buffer.data(), static_cast<std::size_t>(width)};
+  return {out, end};
 }
 
 }  // namespace digitsum

@@ -1,6 +1,7 @@
 #ifndef DIGITSUM_DIGIT_SUM_HPP
 #define DIGITSUM_DIGIT_SUM_HPP
 
+#include "printed_value.hpp"
 #include "token_summary.hpp"
 
 namespace digitsum {
@@ -11,9 +12,9 @@ namespace digitsum {
 // lengths n >= m. Pass k, for k = 0 .. n, adds the digit values of S[k] and
 // L[m - 1 - k], a position outside a token counting as 0, and writes the
 // sum in decimal in front of the texts of the earlier passes. The result is
-// the number that text spells without its final '0', or INT_MAX when that
-// number does not fit in an int.
-[[nodiscard]] int digit_sum(const TokenSummary& first, const TokenSummary& second) noexcept;
+// the number that text spells without its final '0', or kMaxValue when that
+// number does not fit in a Value.
+[[nodiscard]] Value digit_sum(const TokenSummary& first, const TokenSummary& second) noexcept;
 
 }  // namespace digitsum
 

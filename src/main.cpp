@@ -1,10 +1,9 @@
 // digitsum: reads two tokens, prints the number their position-wise digit
 // sums spell, then waits for one more integer before it exits.
 
-#include <digitsum/conversions.hpp>
 #include "console.hpp"
-#include "digit_sum.hpp"
 #include "token_reader.hpp"
+#include "value_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -55,14 +54,12 @@ int main() {
                                   scanner);
   digitsum::TokenReader reader(input, block, scanner);
 
-  const digitsum::TokenSummary first = reader.next_token();
-  const digitsum::TokenSummary second = reader.next_token();
+  const std::string value = digitsum::value_text(reader);
   // A failed read is no end of input: a value from part of it would be
   // wrong, so none is printed.
   if (const int error = input.error(); error != 0) {
     return fail("cannot read standard input", error);
   }
-  const std::string value = digitsum::inttostr(digitsum::digit_sum(first, second));
 
   // Written before the pause read, so the value shows while the program
   // waits.

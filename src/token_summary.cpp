@@ -7,20 +7,16 @@
 namespace digitsum {
 namespace {
 
-std::uint8_t digit_of(char c) noexcept {
-  return static_cast<std::uint8_t>(digit_value(static_cast<unsigned char>(c)));
-}
+std::uint8_t digit_of(char c) noexcept { return static_cast<std::uint8_t>(digit_value(c)); }
 
-bool is_space_char(char c) noexcept { return is_space(static_cast<unsigned char>(c)); }
-
-// Moves the newest bytes of the token into the last-ten window.
-void shift_into_tail(std::array<std::uint8_t, kEdgeDigits>& tail,
+// Moves the newest bytes of the token into the tail window.
+void shift_into_tail(std::array<std::uint8_t, TokenSummary::kWindow>& tail,
                      std::string_view newest) noexcept {
-  const std::size_t take = std::min(newest.size(), kEdgeDigits);
-  const std::size_t keep = kEdgeDigits - take;
+  const std::size_t take = std::min(newest.size(), TokenSummary::kWindow);
+  const std::size_t keep = TokenSummary::kWindow - take;
   const char* from = newest.data() + (newest.size() - take);
-  std::array<std::uint8_t, kEdgeDigits> next{};
-  for (std::size_t i = 0; i < kEdgeDigits; ++i) {
+  std::array<std::uint8_t, TokenSummary::kWindow> next{};
+  for (std::size_t i = 0; i < TokenSummary::kWindow; ++i) {
     next[i] = i < keep ? tail[i + take] : digit_of(from[i - keep]);
   }
   tail = next;
@@ -34,10 +30,10 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
   const char* const end = begin + bytes.size();
   const char* p = begin;
   // Whether the byte at p still belongs to the token.
-  const auto in_token = [&p, end] { return p != end && !is_space_char(*p); };
+  const auto in_token = [&p, end] { return p != end && !is_space(*p); };
 
-  // The first ten positions are kept one by one.
-  while (summary.length < kEdgeDigits && in_token()) {
+  // The head is kept digit by digit.
+  while (summary.length < TokenSummary::kWindow && in_token()) {
     const std::uint8_t d = digit_of(*p);
     summary.head[static_cast<std::size_t>(summary.length)] = d;
     if (d != 0 && summary.first_nonzero == kNoPosition) {
@@ -46,15 +42,15 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
     ++summary.length;
     ++p;
   }
-  // Beyond them only the first non-zero digit matters, and one scan finds
+  // Past the head only the first non-zero digit matters, and one scan finds
   // both it and the end of the token.
-  if (summary.first_nonzero_from_10 == kNoPosition && in_token()) {
+  if (summary.first_nonzero_past_head == kNoPosition && in_token()) {
     const char* hit = scanner.find_space_or_nonzero_digit(p, end);
     summary.length += static_cast<std::uint64_t>(hit - p);
     p = hit;
     if (in_token()) {
-      summary.first_nonzero_from_10 = summary.length;
-      summary.first_nonzero = std::min(summary.first_nonzero, summary.first_nonzero_from_10);
+      summary.first_nonzero_past_head = summary.length;
+      summary.first_nonzero = std::min(summary.first_nonzero, summary.first_nonzero_past_head);
     }
   }
   // Once it is known, the rest of the token only counts.

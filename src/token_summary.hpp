@@ -2,6 +2,7 @@
 #define DIGITSUM_TOKEN_SUMMARY_HPP
 
 #include "byte_scan.hpp"
+#include "printed_value.hpp"
 
 #include <array>
 #include <cstddef>
@@ -14,23 +15,24 @@ namespace digitsum {
 // A position that does not exist: "no such digit".
 inline constexpr std::uint64_t kNoPosition = std::numeric_limits<std::uint64_t>::max();
 
-// How many digit values a summary keeps from each end of its token.
-inline constexpr std::size_t kEdgeDigits = 10;
-
 // What the printed value can depend on in one token, however long the token
 // is (digit_sum.cpp shows why this is enough). Counts are 64-bit in every
 // build, so tokens longer than 4 GiB are measured exactly.
 struct TokenSummary {
+  // The window kept at each end: as many digits as the largest value has.
+  static constexpr std::size_t kWindow = kValueDigits;
+
   std::uint64_t length = 0;
-  // Digit values at positions 0 .. min(length, 10) - 1.
-  std::array<std::uint8_t, kEdgeDigits> head{};
-  // Digit values of the last min(length, 10) positions, right-aligned:
-  // tail[9] is the last character's, tail[9 - j] the one j before it.
-  std::array<std::uint8_t, kEdgeDigits> tail{};
+  // Digit values of the head, positions 0 .. min(length, kWindow) - 1.
+  std::array<std::uint8_t, kWindow> head{};
+  // Digit values of the last min(length, kWindow) positions, right-aligned:
+  // tail[kWindow - 1] is the last byte's, tail[kWindow - 1 - j] the one j
+  // before it.
+  std::array<std::uint8_t, kWindow> tail{};
   // Position of the first non-zero digit.
   std::uint64_t first_nonzero = kNoPosition;
-  // Position of the first non-zero digit at position 10 or beyond.
-  std::uint64_t first_nonzero_from_10 = kNoPosition;
+  // Position of the first non-zero digit past the head, at kWindow or beyond.
+  std::uint64_t first_nonzero_past_head = kNoPosition;
 
   friend bool operator==(const TokenSummary&, const TokenSummary&) = default;
 };

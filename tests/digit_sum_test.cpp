@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace {
 
+using digitsum::kMaxValue;
 using digitsum::summarize;
 
 int digit_sum_of(const std::string& first, const std::string& second) {
@@ -38,6 +39,10 @@ TEST_P(DigitSum, PrintsTheExpectedValue) {
 
 const std::string kZeros5000(5000, '0');
 
+// Written out for the 32-bit int: the clamp at 2147483647 and its ten
+// digits.
+static_assert(std::is_same_v<digitsum::Value, int> && kMaxValue == 2147483647);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DigitSum,
     testing::Values(
@@ -51,23 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a1", "2b", 30}, Case{"-5", "12", 62},
         // Missing tokens.
         Case{"12", "", 0}, Case{"", "", 0}, Case{"", "12", 0},
-        // Beyond 32 bits: the exact quotient while it fits, INT_MAX after.
-        Case{"99999", "99999", 1818181818}, Case{"999999", "999999", INT_MAX},
-        Case{"1", "1000000000", 2000000000}, Case{"1", "10000000000", INT_MAX},
-        Case{"2", "1000000000", INT_MAX}, Case{"0", "1000000000", 1000000000},
+        // Beyond 32 bits: the exact quotient while it fits, kMaxValue after.
+        Case{"99999", "99999", 1818181818}, Case{"999999", "999999", kMaxValue},
+        Case{"1", "1000000000", 2000000000}, Case{"1", "10000000000", kMaxValue},
+        Case{"2", "1000000000", kMaxValue}, Case{"0", "1000000000", 1000000000},
         Case{"0", kZeros5000, 0}, Case{kZeros5000, kZeros5000, 0},
-        Case{"0000000000", "2147483646", 2147483646}, Case{"0000000000", "2147483647", INT_MAX},
-        Case{"0000000000", "2147483648", INT_MAX},
+        Case{"0000000000", "2147483646", 2147483646}, Case{"0000000000", "2147483647", kMaxValue},
+        Case{"0000000000", "2147483648", kMaxValue},
         // Eleven passes whose first is zero: still exact.
         Case{"00000000000", "02147483646", 2147483646},
         // A non-zero pass eleven from the end never fits...
-        Case{"00000000000", "10000000000", INT_MAX}, Case{"00000000001", "00000000000", INT_MAX},
+        Case{"00000000000", "10000000000", kMaxValue},
+        Case{"00000000001", "00000000000", kMaxValue},
         // ...but L's digits at or after position m never contribute.
         Case{"000000000005", "00000000003", 30},
         Case{std::string("4").append(2000, '0'), std::string(1999, '0') + "3", 70},
         Case{std::string("9").append(1998, '0'), std::string(1990, '0') + "123456789", 1234567818},
         // Past ten trailing zeros a non-zero value never fits.
-        Case{"1", "00000000000", INT_MAX}, Case{"0", "00000000000", 0}));
+        Case{"1", "00000000000", kMaxValue}, Case{"0", "00000000000", 0}));
 
 // The table above holds the cases we thought of; this compares against the
 // literal algorithm on many random tokens shaped to sit near the 32-bit edge.
@@ -80,7 +86,7 @@ TEST(DigitSumRandom, MatchesTheLiteralAlgorithm) {
     const int expected = digitsum::reference::digit_sum(first, second);
     ASSERT_EQ(digit_sum_of(first, second), expected)
         << "round " << round << ": \"" << first << "\" \"" << second << '"';
-    exact += expected != 0 && expected != INT_MAX ? 1 : 0;
+    exact += expected != 0 && expected != kMaxValue ? 1 : 0;
   }
   // Guard the generator itself: a good share of rounds must land on a value
   // that is neither 0 nor clamped, or the comparison would prove little.
@@ -95,7 +101,7 @@ TEST(DigitSumHuge, LengthsPastFourGigabytesStayExact) {
   digitsum::TokenSummary shorter = summarize("0000000003");
   shorter.length = k4G + 5;
   shorter.first_nonzero = shorter.length - 1;
-  shorter.first_nonzero_from_10 = shorter.length - 1;
+  shorter.first_nonzero_past_head = shorter.length - 1;
   digitsum::TokenSummary longer = summarize("4000000000");
   longer.length = k4G + 6;
   EXPECT_EQ(digitsum::digit_sum(longer, shorter), 70);
@@ -106,15 +112,15 @@ TEST(DigitSumHuge, LengthsPastFourGigabytesStayExact) {
   const digitsum::TokenSummary one = summarize("1");
   digitsum::TokenSummary far = summarize("0000000000");
   far.length = k4G + 1;
-  EXPECT_EQ(digitsum::digit_sum(one, far), INT_MAX);
+  EXPECT_EQ(digitsum::digit_sum(one, far), kMaxValue);
   EXPECT_EQ(digitsum::digit_sum(summarize("0"), far), 0);
 
   // L's non-zero digit at 2^32 + 3 lies before m = 2^32 + 5: it pairs with
   // S[1] and makes a pass eleven or more from the end.
   digitsum::TokenSummary marked = longer;
-  marked.first_nonzero_from_10 = k4G + 3;
-  EXPECT_EQ(digitsum::digit_sum(marked, shorter), INT_MAX);
-  marked.first_nonzero_from_10 = k4G + 5;  // at m: never paired
+  marked.first_nonzero_past_head = k4G + 3;
+  EXPECT_EQ(digitsum::digit_sum(marked, shorter), kMaxValue);
+  marked.first_nonzero_past_head = k4G + 5;  // at m: never paired
   EXPECT_EQ(digitsum::digit_sum(marked, shorter), 70);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <random>
@@ -49,40 +50,33 @@ TEST_P(TokenReading, SplitsOnCLocaleWhiteSpaceOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TokenReading,
-    testing::Values(ReadCase{"12 34", "12", "34"}, ReadCase{"12\t34", "12", "34"},
-                    ReadCase{"12\n34", "12", "34"}, ReadCase{"12\v34", "12", "34"},
-                    ReadCase{"12\f34", "12", "34"}, ReadCase{"12\r34", "12", "34"},
-                    ReadCase{"12\r\n34\r\n", "12", "34"},
-                    ReadCase{" \t\n\v\f\r12 \t\n\v\f\r34 \t\n\v\f\r", "12", "34"},
-                    ReadCase{"1 2 3", "1", "2"}, ReadCase{"12", "12", ""}, ReadCase{"", "", ""},
-                    ReadCase{" \n\t ", "", ""},
-                    // Bytes that are not C-locale white space belong to the token.
-                    ReadCase{"1\xa0"
-                             "2 3\x85"
-                             "4",
-                             "1\xa0"
-                             "2",
-                             "3\x85"
-                             "4"},
-                    ReadCase{"1\0"
-                             "2 3"s,
-                             "1\0"
-                             "2"s,
-                             "3"},
-                    ReadCase{"1\b2\x1c"
-                             "3 4",
-                             "1\b2\x1c"
-                             "3",
-                             "4"},
-                    ReadCase{std::string(300, '0') + "7 " + std::string(250, '9'),
-                             std::string(300, '0') + "7", std::string(250, '9')},
-                    // Runs of white space many vectors long, between and
-                    // after the tokens.
-                    ReadCase{std::string(500, ' ') + "12" + std::string(400, '\n') + "0\x1a" +
-                                 std::string(300, '\t') + "9",
-                             "12", "0\x1a"}));
+// Texts with a NUL or a byte written in hex are put together with +, so that
+// "\xa0" and "2" stay two bytes.
+const auto kReadCases = std::to_array<ReadCase>({
+    {"12 34", "12", "34"},
+    {"12\t34", "12", "34"},
+    {"12\n34", "12", "34"},
+    {"12\v34", "12", "34"},
+    {"12\f34", "12", "34"},
+    {"12\r34", "12", "34"},
+    {"12\r\n34\r\n", "12", "34"},
+    {" \t\n\v\f\r12 \t\n\v\f\r34 \t\n\v\f\r", "12", "34"},
+    {"1 2 3", "1", "2"},
+    {"12", "12", ""},
+    {"", "", ""},
+    {" \n\t ", "", ""},
+    // Bytes that are not C-locale white space belong to the token.
+    {"1\xa0"s + "2 3\x85" + "4", "1\xa0"s + "2", "3\x85"s + "4"},
+    {"1\0"s + "2 3", "1\0"s + "2", "3"},
+    {"1\b2\x1c"s + "3 4", "1\b2\x1c"s + "3", "4"},
+    {std::string(300, '0') + "7 " + std::string(250, '9'), std::string(300, '0') + "7",
+     std::string(250, '9')},
+    // Runs of white space many vectors long, between and after the tokens.
+    {std::string(500, ' ') + "12" + std::string(400, '\n') + "0\x1a" + std::string(300, '\t') + "9",
+     "12", "0\x1a"},
+});
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenReading, testing::ValuesIn(kReadCases));
 
 // Short runs and blocks for the boundaries, long ones for the vector steps.
 TEST(TokenReading, RandomInputMatchesAPlainSplit) {
@@ -138,7 +132,8 @@ TEST(TokenReading, ATokenAtTheEndOfABlockWaitsForWhatFollows) {
 }
 
 TEST(TokenReading, TheEndOfInputIsFinal) {
-  // After the end, a second read would find more: the reader must not try.
+  // Once a read has found the end, the reader never reads again: at a
+  // console that would wait for a second Ctrl-D.
   ScriptedSource source({"12"});
   std::vector<char> buffer(16);
   TokenReader reader(source, buffer, digitsum::portable_byte_scanner());

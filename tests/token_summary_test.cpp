@@ -1,4 +1,5 @@
 #include "token_summary.hpp"
+#include "support/print_summary.hpp"
 #include "support/random_tokens.hpp"
 #include "support/scanners.hpp"
 
@@ -12,54 +13,65 @@
 
 namespace {
 
-using digitsum::kNoPosition;
 using digitsum::summarize;
 using digitsum::TokenSummary;
 using digitsum::testing_support::runnable_scanners;
-using Digits = std::array<std::uint8_t, 10>;
+using Digits = std::array<std::uint8_t, TokenSummary::kWindow>;
 
-TEST(TokenSummary, EmptyTokenHasNoDigits) {
-  const TokenSummary s = summarize("");
-  EXPECT_EQ(s.length, 0U);
-  EXPECT_EQ(s.first_nonzero, kNoPosition);
-  EXPECT_EQ(s.first_nonzero_from_10, kNoPosition);
-  EXPECT_EQ(s.head, Digits{});
-  EXPECT_EQ(s.tail, Digits{});
+struct SummaryCase {
+  std::string token;
+  TokenSummary expected;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os) { *os << testing::PrintToString(c.token); }
+
+// Written out for the ten-digit window of an int.
+static_assert(TokenSummary::kWindow == 10);
+
+const auto kSummaryCases = std::to_array<SummaryCase>({
+    {"", {}},
+    // A short token fills the head from the left and the tail from the right.
+    {"0a7-9",
+     {.length = 5,
+      .head = {0, 0, 7, 0, 9},
+      .tail = {0, 0, 0, 0, 0, 0, 0, 7, 0, 9},
+      .first_nonzero = 2}},
+    {"1234567890",
+     {.length = 10,
+      .head = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
+      .tail = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
+      .first_nonzero = 0}},
+    // The first position past the head.
+    {"00000000001",
+     {.length = 11,
+      .tail = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      .first_nonzero = 10,
+      .first_nonzero_past_head = 10}},
+    // A long token keeps both ends and both first non-zero positions.
+    {"0000000003000004567890123",
+     {.length = 25,
+      .head = {0, 0, 0, 0, 0, 0, 0, 0, 0, 3},
+      .tail = {4, 5, 6, 7, 8, 9, 0, 1, 2, 3},
+      .first_nonzero = 9,
+      .first_nonzero_past_head = 15}},
+    {std::string(30, '0') + "x8" + std::string(5, '0'),
+     {.length = 37,
+      .tail = {0, 0, 0, 0, 8, 0, 0, 0, 0, 0},
+      .first_nonzero = 31,
+      .first_nonzero_past_head = 31}},
+    // Bytes that are not digits count as zero.
+    {std::string("\0\xb9\xff-+:/a", 8), {.length = 8}},
+});
+
+class Summarize : public testing::TestWithParam<SummaryCase> {};
+
+TEST_P(Summarize, KeepsWhatTheValueCanDependOn) {
+  for (const auto* scanner : runnable_scanners()) {
+    EXPECT_EQ(summarize(GetParam().token, *scanner), GetParam().expected) << scanner->name;
+  }
 }
 
-TEST(TokenSummary, ShortTokenFillsHeadFromTheLeftAndTailFromTheRight) {
-  const TokenSummary s = summarize("0a7-9");
-  EXPECT_EQ(s.length, 5U);
-  EXPECT_EQ(s.head, (Digits{0, 0, 7, 0, 9, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(s.tail, (Digits{0, 0, 0, 0, 0, 0, 0, 7, 0, 9}));
-  EXPECT_EQ(s.first_nonzero, 2U);
-  EXPECT_EQ(s.first_nonzero_from_10, kNoPosition);
-}
-
-TEST(TokenSummary, LongTokenKeepsBothEndsAndBothFirstNonZeroPositions) {
-  // Positions 0-8 '0', 9 '3', 10-14 '0', then "4567890123" at 15-24.
-  const TokenSummary s = summarize("0000000003000004567890123");
-  EXPECT_EQ(s.length, 25U);
-  EXPECT_EQ(s.head, (Digits{0, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
-  EXPECT_EQ(s.tail, (Digits{4, 5, 6, 7, 8, 9, 0, 1, 2, 3}));
-  EXPECT_EQ(s.first_nonzero, 9U);
-  EXPECT_EQ(s.first_nonzero_from_10, 15U);
-}
-
-TEST(TokenSummary, NonZeroOnlyBeyondTheHead) {
-  const std::string token = std::string(30, '0') + "x8" + std::string(5, '0');
-  const TokenSummary s = summarize(token);
-  EXPECT_EQ(s.first_nonzero, 31U);
-  EXPECT_EQ(s.first_nonzero_from_10, 31U);
-  EXPECT_EQ(s.tail, (Digits{0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));
-}
-
-TEST(TokenSummary, NonDigitBytesCountAsZero) {
-  const TokenSummary s = summarize(std::string_view("\0\xb9\xff-+:/a", 8));
-  EXPECT_EQ(s.length, 8U);
-  EXPECT_EQ(s.first_nonzero, kNoPosition);
-  EXPECT_EQ(s.head, Digits{});
-}
+INSTANTIATE_TEST_SUITE_P(Cases, Summarize, testing::ValuesIn(kSummaryCases));
 
 // The reader hands over whole blocks; append takes the token's part and
 // says where the token ended.
@@ -106,17 +118,17 @@ TEST(TokenSummary, PiecewiseEqualsWhole) {
 }
 
 TEST(TokenSummary, CountsPastFourGigabytes) {
-  // Once a non-zero digit beyond position 10 is known, appending only
-  // looks for the token's end, so 2^32 + 11 bytes take well under a second.
+  // Once a non-zero digit past the head is known, appending only looks for
+  // the token's end, so 2^32 + 11 bytes take well under a second.
   TokenSummary s = summarize("00000000001");
   const std::string block(std::size_t{1} << 20U, '7');
   for (int i = 0; i < 4096; ++i) {
     digitsum::append(s, block, digitsum::best_byte_scanner());
   }
-  EXPECT_EQ(s.length, (std::uint64_t{1} << 32U) + 11U);
-  EXPECT_EQ(s.first_nonzero, 10U);
-  EXPECT_EQ(s.first_nonzero_from_10, 10U);
-  EXPECT_EQ(s.tail, (Digits{7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+  TokenSummary expected = summarize("00000000001");
+  expected.length = (std::uint64_t{1} << 32U) + 11U;
+  expected.tail.fill(7);
+  EXPECT_EQ(s, expected);
 }
 
 }  // namespace

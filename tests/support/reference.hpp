@@ -5,7 +5,8 @@
 // text pass by pass, then read it without its final '0'. Independent of the
 // program's own code, for comparison in tests and fuzzers.
 
-#include <climits>
+#include "printed_value.hpp"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,11 +37,12 @@ inline int digit_sum(std::string first, std::string second) {
     return 0;
   }
   const std::string digits = text.substr(lead);
-  if (digits.size() > 10) {
-    return INT_MAX;
+  // Past 18 digits long long could overflow, and the value never fits.
+  if (digits.size() > 18) {
+    return kMaxValue;
   }
   const long long value = std::stoll(digits);
-  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+  return value > kMaxValue ? kMaxValue : static_cast<int>(value);
 }
 
 inline bool is_space(char c) {
