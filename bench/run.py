@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: digitsum against the reading limit.
 
-Usage: bench/run.py [--smoke] [--runs N] [--micro PATH/TO/digitsum_bench] BUILD_DIR...
+Usage: bench/run.py [--smoke] [--runs N] [--versus BUILD_DIR] BUILD_DIR...
 
 Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
 digitsum and its yardsticks built with the same compiler: reading_limit,
@@ -13,17 +13,16 @@ each program's start-up, on inputs four times larger.
 For each build it prints one table: every input shape from a file and
 through a pipe, and start-up, as median wall times and the ratio to the
 yardstick, measured alternately in one run. On Linux it then feeds two large
-tokens through a pipe and reports the growth of peak memory. Figures are for
+tokens through a pipe and reports the growth of peak memory. With --versus
+it also times the first build's program against another build's, such as
+the same program without the hardening flags. Figures are for
 reading, not pass or fail: the exit status is non-zero only when a run fails
 or prints a wrong value.
 
-With --micro it first runs the Google Benchmark binary and prints its
-figures: the conversions against the standard library's, and each byte
-scanner back-end.
+bench/micro.py prints the micro-benchmarks' figures.
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
@@ -141,16 +140,19 @@ class Build:
         return self.emulator + [self.path(name)]
 
     def describe(self):
-        compiler = "unknown compiler"
-        with open(self.path("CMakeCache.txt"), encoding="utf-8") as cache:
-            for line in cache:
-                if line.startswith("CMAKE_CXX_COMPILER:"):
-                    path = line.split("=", 1)[1].strip()
-                    version = subprocess.run([path, "--version"], stdout=subprocess.PIPE,
-                                             text=True, check=False).stdout
-                    compiler = version.splitlines()[0] if version else path
+        cache = {}
+        with open(self.path("CMakeCache.txt"), encoding="utf-8") as lines:
+            for line in lines:
+                name, _, value = line.partition("=")
+                cache[name.split(":")[0]] = value.strip()
+        compiler = cache.get("CMAKE_CXX_COMPILER") or os.path.basename(
+            cache.get("CMAKE_TOOLCHAIN_FILE", "")) or "the default compiler"
+        version = subprocess.run([compiler, "--version"], stdout=subprocess.PIPE, text=True,
+                                 check=False).stdout if os.path.isabs(compiler) else ""
+        what = version.splitlines()[0] if version else compiler
+        flags = cache.get("CMAKE_CXX_FLAGS", "")
         where = "under Wine, times beyond each program's start-up" if self.windows else "native"
-        return f"{os.path.basename(self.folder)}: {compiler}; {where}"
+        return f"{os.path.basename(self.folder)}: {what}{' ' + flags if flags else ''}; {where}"
 
     def __enter__(self):
         """Under Wine: a prefix of the benchmark's own and one wineserver for
@@ -176,18 +178,8 @@ class Build:
 def bench_build(build, tmp, scale, runs):
     """Prints the table of one build; returns False when a value was wrong."""
     ok = True
-    rows = []
+    measured = []
     input_scale = scale * (4 if build.windows else 1)
-    startup_path = os.path.join(tmp, "startup")
-    make_input(startup_path, STARTUP[1], 1)
-    # Start-up: against the static yardstick; Wine's own start-up is also
-    # what later rows subtract.
-    (ours_start, limit_start), outputs = median_times(
-        [build.digitsum, build.static_limit], startup_path, False, runs)
-    (_, dynamic_start), _ = median_times([build.digitsum, build.limit], startup_path, False, runs)
-    if outputs[0] != STARTUP[2]:
-        print(f"wrong output on {STARTUP[0]}: {outputs[0]!r}", file=sys.stderr)
-        ok = False
     for index, (name, parts, expected) in enumerate(SHAPES):
         path = os.path.join(tmp, f"input{index}")
         make_input(path, parts, input_scale)
@@ -198,11 +190,21 @@ def bench_build(build, tmp, scale, runs):
             if outputs[0] != expected:
                 print(f"wrong output on {name}: {outputs[0]!r}", file=sys.stderr)
                 ok = False
-            if build.windows:
-                ours -= ours_start
-                limit -= dynamic_start
-            rows.append((name, "pipe" if through_pipe else "file", size, ours, limit))
+            measured.append((name, "pipe" if through_pipe else "file", size, ours, limit))
         os.remove(path)
+
+    # Start-up, after the large inputs, when Wine has settled: three times
+    # the runs, as each is short. Against the static yardstick; under Wine
+    # each program's own start-up is what its rows above leave out.
+    startup_path = os.path.join(tmp, "startup")
+    make_input(startup_path, STARTUP[1], 1)
+    (ours_start, limit_start, dynamic_start), outputs = median_times(
+        [build.digitsum, build.static_limit, build.limit], startup_path, False, 3 * runs)
+    if outputs[0] != STARTUP[2]:
+        print(f"wrong output on {STARTUP[0]}: {outputs[0]!r}", file=sys.stderr)
+        ok = False
+    rows = [(name, source, size, ours - ours_start, limit - dynamic_start) if build.windows else
+            (name, source, size, ours, limit) for name, source, size, ours, limit in measured]
     rows.append((STARTUP[0], "file", 6, ours_start, limit_start))
 
     print(f"### {build.describe()}")
@@ -221,6 +223,24 @@ def bench_build(build, tmp, scale, runs):
         ok = memory_growth(build, scale) and ok
     print()
     return ok
+
+
+def bench_versus(build, other, tmp, scale, runs):
+    """Prints one build's program against another's, side by side on the
+    same inputs: what a difference between the builds costs."""
+    print(f"### {os.path.basename(build.folder)} against {os.path.basename(other.folder)}")
+    print()
+    print(f"| input | {os.path.basename(build.folder)} ms | {os.path.basename(other.folder)} ms"
+          " | ratio |")
+    print("| --- | ---: | ---: | ---: |")
+    for index, (name, parts, _) in enumerate(SHAPES + [STARTUP]):
+        path = os.path.join(tmp, f"versus{index}")
+        make_input(path, parts, scale)
+        rounds = runs if parts is not STARTUP[1] else 3 * runs
+        (ours, theirs), _ = median_times([build.digitsum, other.digitsum], path, False, rounds)
+        print(f"| {name} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} |")
+        os.remove(path)
+    print()
 
 
 def peak_rss(command, feed):
@@ -261,72 +281,15 @@ def memory_growth(build, scale):
     return True
 
 
-def comparison(times, labels, what, ours, baselines):
-    """One table: our conversion on each case, and each baseline's time with
-    the ratio of ours to it."""
-    header = f"| {what} | {ours} |" + "".join(f" {name} | ratio |" for _, name in baselines)
-    print(header)
-    print("| --- |" + " ---: |" * (1 + 2 * len(baselines)))
-    for case in sorted({c for n, c in times if n == "BM_" + ours}, key=int):
-        mine = times[("BM_" + ours, case)]
-        label = labels[("BM_" + ours, case)]
-        cells = "".join(f" {times[(b, case)]:.2f} | {mine / times[(b, case)]:.2f} |"
-                        for b, _ in baselines)
-        print(f"| `{label!r}` | {mine:.2f} |{cells}" if what == "text" else
-              f"| {label} | {mine:.2f} |{cells}")
-    print()
-
-
-def micro_tables(bench, smoke):
-    """Runs the micro-benchmarks and prints each conversion against its
-    standard-library baselines, and each scanner back-end's speed."""
-    command = [bench, "--benchmark_format=json"]
-    if smoke:
-        command.append("--benchmark_min_time=0.01")
-    else:
-        command += ["--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]
-    report = json.loads(subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout)
-    times, labels, speeds = {}, {}, {}
-    for entry in report["benchmarks"]:
-        if entry.get("aggregate_name", "median") != "median" or "error_occurred" in entry:
-            continue
-        name, _, case = entry["run_name"].partition("/")
-        times[(name, case)] = entry["real_time"]
-        labels[(name, case)] = entry.get("label", "")
-        if "bytes_per_second" in entry:
-            speeds[case] = entry["bytes_per_second"] / 1e9
-
-    print("### Conversions, median ns per call (ratios: ours over the baseline)")
-    print()
-    comparison(times, labels, "text", "strtoint", [("BM_atoi", "std::atoi"),
-                                                   ("BM_from_chars", "std::from_chars"),
-                                                   ("BM_from_chars_by_value",
-                                                    "from_chars by value")])
-    comparison(times, labels, "value", "inttostr", [("BM_to_chars", "std::to_chars"),
-                                                    ("BM_snprintf", "snprintf")])
-    print("### Byte scanners, GB/s over a 64 KiB block they pass over entirely")
-    print()
-    backends = sorted({case.rsplit("/", 1)[1] for case in speeds})
-    print("| search | bytes | " + " | ".join(backends) + " |")
-    print("| --- | --- |" + " ---: |" * len(backends))
-    for search in sorted({case.rsplit("/", 1)[0] for case in speeds}):
-        name, _, shape = search.partition("/")
-        cells = [f"{speeds[f'{search}/{b}']:.1f}" if f"{search}/{b}" in speeds else "-"
-                 for b in backends]
-        print(f"| {name} | {shape} | " + " | ".join(cells) + " |")
-    print()
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("builds", nargs="+", help="build folders of the bench presets")
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, few runs")
     parser.add_argument("--runs", type=int, default=11)
-    parser.add_argument("--micro", help="the digitsum_bench binary, to print its figures too")
+    parser.add_argument("--versus", metavar="BUILD_DIR",
+                        help="also time the first build's program against this one's")
     args = parser.parse_args()
     builds = [Build(folder) for folder in args.builds]
-    if args.micro:
-        micro_tables(os.path.abspath(args.micro), args.smoke)
     scale = 0.01 if args.smoke else 1
     runs = 3 if args.smoke else args.runs
     print(f"Median of {runs} runs each; the program and its yardstick alternate.")
@@ -338,6 +301,8 @@ def main():
         for build in builds:
             with build:
                 ok = bench_build(build, tmp, scale, runs) and ok
+        if args.versus:
+            bench_versus(builds[0], Build(args.versus), tmp, scale, runs)
     return 0 if ok else 1
 
 
