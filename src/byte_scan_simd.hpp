@@ -9,17 +9,17 @@
 //   in_range(v, lo, count) marks lo <= b < lo + count, count <= 128;
 //   space(v) marks white space.
 // A back-end includes this inside its target region (see target_region.hpp)
-// after byte_class.hpp and byte_scan.hpp, so all of it is compiled for that
+// after byte_kinds.hpp and byte_scan.hpp, so all of it is compiled for that
 // instruction set.
 
 namespace digitsum::simd {
 
 // A kind of byte: `any` tells whether any byte of four vectors may match,
 // cheaply and with false alarms allowed; `exact` marks the lanes of one
-// vector that do; `matches` tests one byte.
+// vector that do; `matches`, from byte_kinds.hpp, tests one byte.
 
 template <class Isa>
-struct Space {
+struct Space : byte_kind::Space {
   using Vector = typename Isa::Vector;
   // White space lies at or below ' ': a step without such a byte is ruled
   // out by a few unsigned minimums.
@@ -28,11 +28,10 @@ struct Space {
     return Isa::lanes(Isa::equal(Isa::min(low, Isa::broadcast(' ')), low)) != 0;
   }
   static typename Isa::Lanes exact(Vector v) noexcept { return Isa::lanes(Isa::space(v)); }
-  static constexpr bool matches(char c) noexcept { return is_space(c); }
 };
 
 template <class Isa>
-struct NotSpace {
+struct NotSpace : byte_kind::NotSpace {
   using Vector = typename Isa::Vector;
   static bool any(Vector a, Vector b, Vector c, Vector d) noexcept {
     const Vector all =
@@ -42,11 +41,10 @@ struct NotSpace {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(Isa::space(v)) ^ Isa::kAllLanes;
   }
-  static constexpr bool matches(char c) noexcept { return !is_space(c); }
 };
 
 template <class Isa>
-struct SpaceOrNonzeroDigit {
+struct SpaceOrNonzeroDigit : byte_kind::SpaceOrNonzeroDigit {
   using Vector = typename Isa::Vector;
   // Inside a token of zeros: any byte other than '0' raises the alarm.
   static bool any(Vector a, Vector b, Vector c, Vector d) noexcept {
@@ -58,11 +56,10 @@ struct SpaceOrNonzeroDigit {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(Isa::either(Isa::space(v), Isa::in_range(v, '1', 9)));
   }
-  static constexpr bool matches(char c) noexcept { return is_space(c) || is_nonzero_digit(c); }
 };
 
 template <class Isa>
-struct NotDigit {
+struct NotDigit : byte_kind::NotDigit {
   using Vector = typename Isa::Vector;
   static Vector digit(Vector v) noexcept { return Isa::in_range(v, '0', 10); }
   static bool any(Vector a, Vector b, Vector c, Vector d) noexcept {
@@ -72,11 +69,10 @@ struct NotDigit {
   static typename Isa::Lanes exact(Vector v) noexcept {
     return Isa::lanes(digit(v)) ^ Isa::kAllLanes;
   }
-  static constexpr bool matches(char c) noexcept { return !is_digit(c); }
 };
 
 template <class Isa>
-struct CtrlZ {
+struct CtrlZ : byte_kind::CtrlZ {
   using Vector = typename Isa::Vector;
   static Vector marks(Vector v) noexcept { return Isa::equal(v, Isa::broadcast(kCtrlZ)); }
   static bool any(Vector a, Vector b, Vector c, Vector d) noexcept {
@@ -84,7 +80,6 @@ struct CtrlZ {
                Isa::either(Isa::either(marks(a), marks(b)), Isa::either(marks(c), marks(d)))) != 0;
   }
   static typename Isa::Lanes exact(Vector v) noexcept { return Isa::lanes(marks(v)); }
-  static constexpr bool matches(char c) noexcept { return static_cast<unsigned char>(c) == kCtrlZ; }
 };
 
 // The first matching byte of the vector `v` loaded from `at`, or null.
@@ -117,10 +112,7 @@ const char* find_first(const char* first, const char* last) noexcept {
     }
     first += 4 * kWidth;
   }
-  while (first != last && !K::matches(*first)) {
-    ++first;
-  }
-  return first;
+  return byte_kind::find_bytewise<K>(first, last);
 }
 
 template <class Isa>

@@ -4,7 +4,7 @@
 
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
 
-#include "byte_class.hpp"
+#include "byte_kinds.hpp"
 #include "byte_scan.hpp"
 #include "target_region.hpp"
 

@@ -1,6 +1,7 @@
 // The portable back-end: machine words treated as rows of bytes.
 
 #include "byte_class.hpp"
+#include "byte_kinds.hpp"
 #include "byte_scan_backends.hpp"
 
 #include <cstddef>
@@ -53,45 +54,32 @@ static_assert(any_below(broadcast(0x20), 0x21) && !any_below(broadcast(0x21), 0x
 static_assert(!any_below(broadcast(0xA0), 0x21));
 
 // A kind of byte: `may_match` is a cheap test of one word that never misses
-// a match but may raise a false alarm; `matches` is the exact test of a
-// byte.
-struct Space {
+// a match but may raise a false alarm; `matches`, from byte_kinds.hpp, is
+// the exact test of a byte.
+struct Space : byte_kind::Space {
   static constexpr bool may_match(Word w) noexcept { return any_below(w, ' ' + 1); }
-  static constexpr bool matches(char c) noexcept { return is_space(c); }
 };
 
-struct NotSpace {
+struct NotSpace : byte_kind::NotSpace {
   static constexpr bool may_match(Word w) noexcept { return space(w) != kHigh; }
-  static constexpr bool matches(char c) noexcept { return !is_space(c); }
 };
 
-struct SpaceOrNonzeroDigit {
+struct SpaceOrNonzeroDigit : byte_kind::SpaceOrNonzeroDigit {
   static constexpr bool may_match(Word w) noexcept { return w != broadcast('0'); }
-  static constexpr bool matches(char c) noexcept { return is_space(c) || is_nonzero_digit(c); }
 };
 
-struct NotDigit {
+struct NotDigit : byte_kind::NotDigit {
   static constexpr bool may_match(Word w) noexcept { return digit(w) != kHigh; }
-  static constexpr bool matches(char c) noexcept { return !is_digit(c); }
 };
 
-struct CtrlZ {
+struct CtrlZ : byte_kind::CtrlZ {
   static constexpr bool may_match(Word w) noexcept { return equal_bytes(w, kCtrlZ) != 0; }
-  static constexpr bool matches(char c) noexcept { return static_cast<unsigned char>(c) == kCtrlZ; }
 };
 
 Word load(const char* p) noexcept {
   Word w = 0;
   std::memcpy(&w, p, sizeof w);
   return w;
-}
-
-template <class Kind>
-const char* find_in(const char* first, const char* last) noexcept {
-  while (first != last && !Kind::matches(*first)) {
-    ++first;
-  }
-  return first;
 }
 
 // Four words a step; a step that raises an alarm is searched byte by byte.
@@ -102,14 +90,14 @@ const char* find_first(const char* first, const char* last) noexcept {
     if (Kind::may_match(load(first)) || Kind::may_match(load(first + sizeof(Word))) ||
         Kind::may_match(load(first + 2 * sizeof(Word))) ||
         Kind::may_match(load(first + 3 * sizeof(Word)))) {
-      const char* hit = find_in<Kind>(first, first + kStep);
+      const char* hit = byte_kind::find_bytewise<Kind>(first, first + kStep);
       if (hit != first + kStep) {
         return hit;
       }
     }
     first += kStep;
   }
-  return find_in<Kind>(first, last);
+  return byte_kind::find_bytewise<Kind>(first, last);
 }
 
 bool always() noexcept { return true; }

@@ -26,15 +26,17 @@ bool TokenReader::fill() {
   return !at_end_;
 }
 
-bool TokenReader::skip_space() {
+bool TokenReader::skip_until(ByteFinder ByteScanner::*find) {
   while (fill()) {
-    next_ = scanner_.find_not_space(next_, end_);
+    next_ = (scanner_.*find)(next_, end_);
     if (next_ != end_) {
       return true;
     }
   }
   return false;
 }
+
+bool TokenReader::skip_space() { return skip_until(&ByteScanner::find_not_space); }
 
 TokenSummary TokenReader::next_token() {
   TokenSummary token;
@@ -61,12 +63,7 @@ void TokenReader::skip_integer() {
   if (*next_ == '+' || *next_ == '-') {
     ++next_;
   }
-  while (fill()) {
-    next_ = scanner_.find_not_digit(next_, end_);
-    if (next_ != end_) {
-      return;
-    }
-  }
+  static_cast<void>(skip_until(&ByteScanner::find_not_digit));
 }
 
 }  // namespace digitsum

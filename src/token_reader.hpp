@@ -33,6 +33,9 @@ class TokenReader {
  private:
   // Makes at least one unread byte available; false at the end of input.
   [[nodiscard]] bool fill();
+  // Skips the bytes `find` passes over, across blocks, up to the first it
+  // stops at; false when the input ends first.
+  [[nodiscard]] bool skip_until(ByteFinder ByteScanner::*find);
   // Skips white space; false when the input ends first.
   [[nodiscard]] bool skip_space();
 

@@ -314,10 +314,8 @@ class WriteFailure(unittest.TestCase):
             result = subprocess.run(COMMAND, input=b"12 34\n", stdout=full,
                                     stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
         self.assertEqual(result.returncode, 1)
-        lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 1, result.stderr)
-        self.assertTrue(result.stderr.endswith(b"\n"))
-        self.assertIn(b"No space left on device", lines[0])
+        line = one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
+        self.assertIn(b"No space left on device", line)
 
     def test_output_whose_reader_has_gone(self):
         # A Unix filter ends by SIGPIPE, as the shell expects; the Windows
@@ -341,7 +339,7 @@ class WriteFailure(unittest.TestCase):
                                 stderr=subprocess.PIPE, timeout=TIMEOUT, check=False,
                                 preexec_fn=lambda: os.close(1))
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
 
 
 def main():
