@@ -23,6 +23,7 @@ bench/micro.py prints the micro-benchmarks' figures.
 """
 
 import argparse
+import collections
 import os
 import shutil
 import statistics
@@ -32,25 +33,27 @@ import tempfile
 import time
 
 CAT = shutil.which("cat")
-ENVIRONMENT = dict(os.environ, WINEDEBUG="-all")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+WINE_SERVER = os.path.join(ROOT, "cmake", "wine-server.sh")
 MB = 1000 * 1000
 MIB = 1 << 20
 
 # Bytes to draw random runs from.
 ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r"}
 
-# The input shapes: a name, its parts (literal bytes, or a kind and a size in
+# An input shape: its name, its parts (literal bytes, or a kind and a size in
 # bytes of a random run), and the value digitsum must print.
-SHAPES = [
-    ("two 50 MB random-digit tokens",
-     [("digits", 50 * MB), b" ", ("digits", 50 * MB), b"\n"], b"2147483647"),
-    ("two 50 MB all-'0' tokens", [("zeros", 50 * MB), b" ", ("zeros", 50 * MB), b"\n"], b"0"),
-    ("100 MB token and a 1-byte one", [("digits", 100 * MB), b" 7\n"], b"2147483647"),
-    ("50 MB mixed white space, `12`, 50 MB more, `34`",
-     [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
-]
-STARTUP = ("start-up on `12 34`", [b"12 34\n"], b"55")
+Shape = collections.namedtuple("Shape", "name parts expected")
 
+SHAPES = [
+    Shape("two 50 MB random-digit tokens",
+          [("digits", 50 * MB), b" ", ("digits", 50 * MB), b"\n"], b"2147483647"),
+    Shape("two 50 MB all-'0' tokens", [("zeros", 50 * MB), b" ", ("zeros", 50 * MB), b"\n"], b"0"),
+    Shape("100 MB token and a 1-byte one", [("digits", 100 * MB), b" 7\n"], b"2147483647"),
+    Shape("50 MB mixed white space, `12`, 50 MB more, `34`",
+          [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
+]
+STARTUP = Shape("start-up on `12 34`", [b"12 34\n"], b"55")
 
 def write_run(out, kind, size):
     alphabet = ALPHABETS[kind]
@@ -72,28 +75,28 @@ def make_input(path, parts, scale):
                 write_run(out, kind, int(size * scale))
 
 
-def spawn(command, stdin_fd, stdout_fd):
+def spawn(command, stdin_fd, stdout_fd, env):
     """Starts `command` with the given standard input and output, by
     posix_spawn, which costs the timing far less than subprocess does."""
     actions = [(os.POSIX_SPAWN_DUP2, stdin_fd, 0), (os.POSIX_SPAWN_DUP2, stdout_fd, 1)]
-    return os.posix_spawn(command[0], command, ENVIRONMENT, file_actions=actions)
+    return os.posix_spawn(command[0], command, env, file_actions=actions)
 
 
-def run_once(command, path, through_pipe):
+def run_once(command, env, path, through_pipe):
     """Wall seconds and output of one run with `path` on standard input,
     read from the file itself or through `cat` and a pipe."""
     with open(path, "rb") as source, tempfile.TemporaryFile() as output:
         start = time.perf_counter()
         if through_pipe:
             read_end, write_end = os.pipe()
-            feeder = spawn([CAT, path], source.fileno(), write_end)
+            feeder = spawn([CAT, path], source.fileno(), write_end, env)
             os.close(write_end)
-            pid = spawn(command, read_end, output.fileno())
+            pid = spawn(command, read_end, output.fileno(), env)
             os.close(read_end)
             status = os.waitpid(pid, 0)[1]
             os.waitpid(feeder, 0)
         else:
-            status = os.waitpid(spawn(command, source.fileno(), output.fileno()), 0)[1]
+            status = os.waitpid(spawn(command, source.fileno(), output.fileno(), env), 0)[1]
         elapsed = time.perf_counter() - start
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit(f"{command} failed on {path}")
@@ -101,32 +104,35 @@ def run_once(command, path, through_pipe):
         return elapsed, output.read()
 
 
-def median_times(commands, path, through_pipe, runs):
+def median_times(commands, env, path, through_pipe, runs):
     """Median wall seconds of each command, run alternately after one
     warm-up run each, and each one's output."""
     times = [[] for _ in commands]
-    outputs = [run_once(command, path, through_pipe)[1] for command in commands]
+    outputs = [run_once(command, env, path, through_pipe)[1] for command in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
-            elapsed, output = run_once(command, path, through_pipe)
+            elapsed, output = run_once(command, env, path, through_pipe)
             times[i].append(elapsed)
             outputs[i] = output
     return [statistics.median(t) for t in times], outputs
 
 
 class Build:
-    """One build folder: the program and its yardsticks, and how to run them."""
+    """One build folder: the program and its yardsticks, and how to run them,
+    with an environment of its own (a Windows build's Wine prefix)."""
 
     def __init__(self, folder):
         self.folder = os.path.abspath(folder)
         self.windows = os.path.exists(self.path("digitsum.exe"))
         suffix = ".exe" if self.windows else ""
         self.emulator = []
+        self.env = dict(os.environ)
         if self.windows:
             wine = shutil.which("wine") or shutil.which("wine-stable")
             if wine is None:
                 raise SystemExit("a Windows build needs wine")
             self.emulator = [wine]
+            self.env.update(WINEDEBUG="-all", WINEPREFIX=self.path("wineprefix-bench"))
         self.digitsum = self.command("digitsum" + suffix)
         self.limit = self.command("reading_limit" + suffix)
         self.static_limit = self.command("reading_limit_static" + suffix)
@@ -154,58 +160,52 @@ class Build:
         where = "under Wine, times beyond each program's start-up" if self.windows else "native"
         return f"{os.path.basename(self.folder)}: {what}{' ' + flags if flags else ''}; {where}"
 
-    def __enter__(self):
-        """Under Wine: a prefix of the benchmark's own and one wineserver for
-        all runs, so that each run pays only Wine's start-up."""
+    def wine_server(self, action):
+        """Starts or stops the one wineserver that all runs of a Windows
+        build share, so that each run pays only Wine's start-up."""
         if self.windows:
-            prefix = self.path("wineprefix-bench")
-            os.makedirs(prefix, exist_ok=True)
-            ENVIRONMENT["WINEPREFIX"] = prefix
-            server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
-            subprocess.run([server, "-p"], env=ENVIRONMENT, check=False)
-            subprocess.run(self.emulator + ["cmd.exe", "/c", "exit"], env=ENVIRONMENT,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=False)
+            os.makedirs(self.env["WINEPREFIX"], exist_ok=True)
+            subprocess.run(["sh", WINE_SERVER, action, self.emulator[0]], env=self.env, check=False)
+
+    def __enter__(self):
+        self.wine_server("start")
         return self
 
     def __exit__(self, *_):
-        if self.windows:
-            server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
-            subprocess.run([server, "-k"], env=ENVIRONMENT, check=False)
-            del ENVIRONMENT["WINEPREFIX"]
-
+        self.wine_server("stop")
 
 def bench_build(build, tmp, scale, runs):
     """Prints the table of one build; returns False when a value was wrong."""
     ok = True
     measured = []
     input_scale = scale * (4 if build.windows else 1)
-    for index, (name, parts, expected) in enumerate(SHAPES):
+    for index, shape in enumerate(SHAPES):
         path = os.path.join(tmp, f"input{index}")
-        make_input(path, parts, input_scale)
+        make_input(path, shape.parts, input_scale)
         size = os.path.getsize(path)
         for through_pipe in (False, True):
-            (ours, limit), outputs = median_times([build.digitsum, build.limit], path,
+            (ours, limit), outputs = median_times([build.digitsum, build.limit], build.env, path,
                                                   through_pipe, runs)
-            if outputs[0] != expected:
-                print(f"wrong output on {name}: {outputs[0]!r}", file=sys.stderr)
+            if outputs[0] != shape.expected:
+                print(f"wrong output on {shape.name}: {outputs[0]!r}", file=sys.stderr)
                 ok = False
-            measured.append((name, "pipe" if through_pipe else "file", size, ours, limit))
+            measured.append((shape.name, "pipe" if through_pipe else "file", size, ours, limit))
         os.remove(path)
 
     # Start-up, after the large inputs, when Wine has settled: three times
     # the runs, as each is short. Against the static yardstick; under Wine
     # each program's own start-up is what its rows above leave out.
     startup_path = os.path.join(tmp, "startup")
-    make_input(startup_path, STARTUP[1], 1)
+    make_input(startup_path, STARTUP.parts, 1)
     (ours_start, limit_start, dynamic_start), outputs = median_times(
-        [build.digitsum, build.static_limit, build.limit], startup_path, False, 3 * runs)
-    if outputs[0] != STARTUP[2]:
-        print(f"wrong output on {STARTUP[0]}: {outputs[0]!r}", file=sys.stderr)
+        [build.digitsum, build.static_limit, build.limit], build.env, startup_path, False,
+        3 * runs)
+    if outputs[0] != STARTUP.expected:
+        print(f"wrong output on {STARTUP.name}: {outputs[0]!r}", file=sys.stderr)
         ok = False
     rows = [(name, source, size, ours - ours_start, limit - dynamic_start) if build.windows else
             (name, source, size, ours, limit) for name, source, size, ours, limit in measured]
-    rows.append((STARTUP[0], "file", 6, ours_start, limit_start))
+    rows.append((STARTUP.name, "file", 6, ours_start, limit_start))
 
     print(f"### {build.describe()}")
     print()
@@ -233,12 +233,13 @@ def bench_versus(build, other, tmp, scale, runs):
     print(f"| input | {os.path.basename(build.folder)} ms | {os.path.basename(other.folder)} ms"
           " | ratio |")
     print("| --- | ---: | ---: | ---: |")
-    for index, (name, parts, _) in enumerate(SHAPES + [STARTUP]):
+    for index, shape in enumerate(SHAPES + [STARTUP]):
         path = os.path.join(tmp, f"versus{index}")
-        make_input(path, parts, scale)
-        rounds = runs if parts is not STARTUP[1] else 3 * runs
-        (ours, theirs), _ = median_times([build.digitsum, other.digitsum], path, False, rounds)
-        print(f"| {name} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} |")
+        make_input(path, shape.parts, scale)
+        rounds = runs if shape is not STARTUP else 3 * runs
+        (ours, theirs), _ = median_times([build.digitsum, other.digitsum], build.env, path, False,
+                                         rounds)
+        print(f"| {shape.name} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} |")
         os.remove(path)
     print()
 

@@ -1,9 +1,9 @@
 // The hot units: each byte scanner on a block of the kind it skips, and the
 // value of two summaries.
 
-#include "byte_scan.hpp"
-#include "digit_sum.hpp"
-#include "token_summary.hpp"
+#include "core/digit_sum.hpp"
+#include "core/token_summary.hpp"
+#include "scan/registry.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,6 @@
 # prefix, the way the ZIP holds them.
 include(CMakePackageConfigHelpers)
 
-get_target_property(_digitsum_library_type digitsum_conversions TYPE)
-
 if(WIN32)
   install(TARGETS digitsum RUNTIME DESTINATION . COMPONENT runtime)
   install(FILES ${PROJECT_BINARY_DIR}/docs/README.txt ${PROJECT_BINARY_DIR}/docs/LICENSE.txt
@@ -19,7 +17,7 @@ else()
   # Each package's documentation folder: its copyright and changelog as
   # Debian wants them, whichever way the files are installed.
   set(_digitsum_doc_packages runtime digitsum development libdigitsum-dev)
-  if(_digitsum_library_type STREQUAL "SHARED_LIBRARY")
+  if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
     list(APPEND _digitsum_doc_packages library libdigitsum${PROJECT_VERSION_MAJOR})
   endif()
   while(_digitsum_doc_packages)
@@ -66,7 +64,7 @@ function(digitsum_install_strip target dir component)
 endfunction()
 if(CMAKE_STRIP AND NOT WIN32 AND NOT APPLE)
   digitsum_install_strip(digitsum ${CMAKE_INSTALL_BINDIR} runtime)
-  if(_digitsum_library_type STREQUAL "STATIC_LIBRARY")
+  if(DIGITSUM_LIBRARY_TYPE STREQUAL "STATIC")
     digitsum_install_strip(digitsum_conversions ${CMAKE_INSTALL_LIBDIR} development --strip-debug
                            --enable-deterministic-archives)
   else()
@@ -104,7 +102,7 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
     set(DIGITSUM_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-if(_digitsum_library_type STREQUAL "STATIC_LIBRARY")
+if(DIGITSUM_LIBRARY_TYPE STREQUAL "STATIC")
   set(DIGITSUM_PC_CFLAGS " -DDIGITSUM_CONVERSIONS_STATIC_DEFINE")
 else()
   set(DIGITSUM_PC_CFLAGS "")

@@ -35,7 +35,7 @@ if(WIN32)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL runtime)
-  if(_digitsum_library_type STREQUAL "SHARED_LIBRARY")
+  if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
     list(APPEND CPACK_COMPONENTS_ALL library)
   endif()
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -43,7 +43,7 @@ else()
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL runtime development)
-  if(_digitsum_library_type STREQUAL "SHARED_LIBRARY")
+  if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
     list(APPEND CPACK_COMPONENTS_ALL library)
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -66,11 +66,14 @@ number. Tokens of any length are read as a stream, in constant memory.")
 
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdigitsum-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  # What the library does, in the descriptions of both its packages.
+  set(_digitsum_library_paragraph
+      "The digitsum library's two conversions: strtoint reads a decimal integer
+the way atoi does in the C locale, clamping values outside the range of
+int, and inttostr writes an int in decimal.")
   set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
       "text and integer conversions of digitsum (development files)
-The digitsum library's two conversions: strtoint reads a decimal integer
-the way atoi does in the C locale, clamping values outside the range of
-int, and inttostr writes an int in decimal.
+${_digitsum_library_paragraph}
 .
 This package holds the header <digitsum/conversions.hpp>, the static
 library, a CMake package (find_package(digitsum CONFIG), target
@@ -80,14 +83,12 @@ digitsum::conversions) and the pkg-config file digitsum.pc.")
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
       "text and integer conversions of digitsum (shared library)
-The digitsum library's two conversions: strtoint reads a decimal integer
-the way atoi does in the C locale, clamping values outside the range of
-int, and inttostr writes an int in decimal.")
+${_digitsum_library_paragraph}")
   # A shlibs file for each package with a shared library, and ldconfig
   # run by trigger rather than by maintainer scripts.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
-  if(_digitsum_library_type STREQUAL "SHARED_LIBRARY")
+  if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
     # The program and the development files need the shared library of the
     # same build; dpkg-shlibdeps finds it in the build tree.
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS

@@ -10,3 +10,12 @@ add_library(digitsum_options INTERFACE)
 add_library(digitsum::options ALIAS digitsum_options)
 target_compile_features(digitsum_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
+
+# The conversions library is static unless BUILD_SHARED_LIBS is on. The
+# library target, its install rules and the packages all follow this one
+# answer.
+if(BUILD_SHARED_LIBS)
+  set(DIGITSUM_LIBRARY_TYPE SHARED)
+else()
+  set(DIGITSUM_LIBRARY_TYPE STATIC)
+endif()

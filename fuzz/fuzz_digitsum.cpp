@@ -4,46 +4,18 @@
 // of the reader and the size of the pieces the input arrives in, so token
 // and block boundaries fall everywhere; the rest is standard input.
 
+#include "core/token_reader.hpp"
+#include "core/token_summary.hpp"
+#include "core/value_text.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
-#include "token_reader.hpp"
-#include "token_summary.hpp"
-#include "value_text.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-// What an integer extraction leaves for a later read: the third token after
-// white space, an optional sign and digits are taken.
-std::string after_integer(std::string_view input) {
-  std::size_t i = 0;
-  for (int token = 0; token < 2; ++token) {
-    while (i < input.size() && digitsum::reference::is_space(input[i])) {
-      ++i;
-    }
-    while (i < input.size() && !digitsum::reference::is_space(input[i])) {
-      ++i;
-    }
-  }
-  while (i < input.size() && digitsum::reference::is_space(input[i])) {
-    ++i;
-  }
-  if (i < input.size() && (input[i] == '+' || input[i] == '-')) {
-    ++i;
-  }
-  while (i < input.size() && input[i] >= '0' && input[i] <= '9') {
-    ++i;
-  }
-  return digitsum::reference::tokens(input.substr(i), 1)[0];
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reference rebuilds its text on every pass: keep inputs small, as
@@ -56,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
   const auto tokens = digitsum::reference::tokens(input, 2);
   const std::string expected = std::to_string(digitsum::reference::digit_sum(tokens[0], tokens[1]));
-  const digitsum::TokenSummary expected_left = digitsum::summarize(after_integer(input));
+  const digitsum::TokenSummary expected_left =
+      digitsum::summarize(digitsum::reference::after_integer(input));
 
   for (const auto* scanner : digitsum::testing_support::runnable_scanners()) {
     digitsum::testing_support::ScriptedSource source(

@@ -1,6 +1,6 @@
 #include <digitsum/conversions.hpp>
 
-#include "byte_class.hpp"
+#include "text/byte_class.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,11 @@
 // digitsum: reads two tokens, prints the number their position-wise digit
 // sums spell, then waits for one more integer before it exits.
 
-#include "console.hpp"
-#include "token_reader.hpp"
-#include "value_text.hpp"
+#include "core/token_reader.hpp"
+#include "core/value_text.hpp"
+#include "io/descriptor.hpp"
+#include "io/descriptor_input.hpp"
+#include "scan/registry.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,8 +52,9 @@ int main() {
   const std::span<char> block(static_cast<char*>(std::align(kAlignment, kBlockSize, start, room)),
                               kBlockSize);
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
-  digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input(),
-                                  scanner);
+  digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input()
+                                                                ? scanner.find_ctrl_z
+                                                                : digitsum::ByteFinder{nullptr});
   digitsum::TokenReader reader(input, block, scanner);
 
   const std::string value = digitsum::value_text(reader);

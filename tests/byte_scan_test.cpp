@@ -1,5 +1,5 @@
-#include "byte_scan.hpp"
-#include "byte_class.hpp"
+#include "scan/registry.hpp"
+#include "text/byte_class.hpp"
 
 #include <gtest/gtest.h>
 

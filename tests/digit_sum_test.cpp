@@ -1,7 +1,7 @@
-#include "digit_sum.hpp"
+#include "core/digit_sum.hpp"
+#include "core/token_summary.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
-#include "token_summary.hpp"
 
 #include <gtest/gtest.h>
 

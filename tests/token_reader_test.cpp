@@ -1,4 +1,4 @@
-#include "token_reader.hpp"
+#include "core/token_reader.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"

@@ -1,4 +1,4 @@
-#include "token_summary.hpp"
+#include "core/token_summary.hpp"
 #include "support/print_summary.hpp"
 #include "support/random_tokens.hpp"
 #include "support/scanners.hpp"

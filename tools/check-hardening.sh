@@ -22,7 +22,7 @@ echo "$report"
 [ "$status" -eq 0 ] && exit 0
 
 # The objects our build linked into the program, archives unpacked.
-objects=("$build"/src/CMakeFiles/digitsum.dir/*.o)
+mapfile -t objects < <(find "$build"/src/CMakeFiles/digitsum.dir -name '*.o')
 for archive in "$build"/src/libdigitsum_core.a "$build"/src/libdigitsum.a; do
   mkdir -p "$work/ar/${archive##*/}"
   (cd "$work/ar/${archive##*/}" && ar x "$archive")

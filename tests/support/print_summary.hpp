@@ -1,7 +1,7 @@
 #ifndef DIGITSUM_TESTS_PRINT_SUMMARY_HPP
 #define DIGITSUM_TESTS_PRINT_SUMMARY_HPP
 
-#include "token_summary.hpp"
+#include "core/token_summary.hpp"
 
 #include <ostream>
 

@@ -5,7 +5,7 @@
 // text pass by pass, then read it without its final '0'. Independent of the
 // program's own code, for comparison in tests and fuzzers.
 
-#include "printed_value.hpp"
+#include "core/printed_value.hpp"
 
 #include <string>
 #include <string_view>
@@ -63,6 +63,30 @@ inline std::vector<std::string> tokens(std::string_view input, std::size_t count
     }
   }
   return out;
+}
+
+// What an integer extraction leaves for a later read: the third token after
+// white space, an optional sign and digits are taken.
+inline std::string after_integer(std::string_view input) {
+  std::size_t i = 0;
+  for (int token = 0; token < 2; ++token) {
+    while (i < input.size() && is_space(input[i])) {
+      ++i;
+    }
+    while (i < input.size() && !is_space(input[i])) {
+      ++i;
+    }
+  }
+  while (i < input.size() && is_space(input[i])) {
+    ++i;
+  }
+  if (i < input.size() && (input[i] == '+' || input[i] == '-')) {
+    ++i;
+  }
+  while (i < input.size() && input[i] >= '0' && input[i] <= '9') {
+    ++i;
+  }
+  return tokens(input.substr(i), 1)[0];
 }
 
 }  // namespace digitsum::reference

@@ -1,7 +1,7 @@
 #ifndef DIGITSUM_TESTS_SCANNERS_HPP
 #define DIGITSUM_TESTS_SCANNERS_HPP
 
-#include "byte_scan.hpp"
+#include "scan/registry.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 #ifndef DIGITSUM_TESTS_SCRIPTED_SOURCE_HPP
 #define DIGITSUM_TESTS_SCRIPTED_SOURCE_HPP
 
-#include "byte_source.hpp"
+#include "core/byte_source.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#ifndef DIGITSUM_BYTE_KINDS_HPP
-#define DIGITSUM_BYTE_KINDS_HPP
+#ifndef DIGITSUM_SCAN_KINDS_HPP
+#define DIGITSUM_SCAN_KINDS_HPP
 
-#include "byte_class.hpp"
+#include "text/byte_class.hpp"
 
 namespace digitsum::byte_kind {
 
@@ -40,4 +40,4 @@ constexpr const char* find_bytewise(const char* first, const char* last) noexcep
 
 }  // namespace digitsum::byte_kind
 
-#endif  // DIGITSUM_BYTE_KINDS_HPP
+#endif  // DIGITSUM_SCAN_KINDS_HPP

@@ -1,23 +1,26 @@
 // The AVX2 back-end: thirty-two bytes a vector.
 
-#include "byte_scan_backends.hpp"
+#include "scan/backends.hpp"
 
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
 
-#include "byte_kinds.hpp"
-#include "byte_scan.hpp"
-#include "target_region.hpp"
+#include "scan/byte_scanner.hpp"
+#include "scan/kinds.hpp"
+#include "scan/target_region.hpp"
 
+#include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include <immintrin.h>
 
 DIGITSUM_TARGET_REGION_BEGIN("avx2")
 
-#include "byte_scan_simd.hpp"
+#include "scan/simd.hpp"
 
 namespace digitsum {
 namespace {
@@ -26,7 +29,7 @@ struct Avx2 {
   using Vector = __m256i;
   using Lanes = std::uint32_t;
   static constexpr std::size_t kWidth = sizeof(Vector);
-  static constexpr Lanes kAllLanes = 0xFFFFFFFFU;
+  static constexpr std::size_t kLaneBits = 1;
 
   static Vector load(const char* p) noexcept {
     return _mm256_loadu_si256(reinterpret_cast<const Vector*>(p));
@@ -41,13 +44,8 @@ struct Avx2 {
   static Vector both(Vector a, Vector b) noexcept { return _mm256_and_si256(a, b); }
   static Vector either(Vector a, Vector b) noexcept { return _mm256_or_si256(a, b); }
   static Vector min(Vector a, Vector b) noexcept { return _mm256_min_epu8(a, b); }
-
-  // b - lo + 0x80, read as signed, lies below count - 0x80 exactly when
-  // lo <= b < lo + count.
-  static Vector in_range(Vector v, unsigned char lo, unsigned char count) noexcept {
-    const Vector shifted = _mm256_add_epi8(v, broadcast(static_cast<unsigned char>(0x80U - lo)));
-    return _mm256_cmpgt_epi8(broadcast(static_cast<unsigned char>(0x80U + count)), shifted);
-  }
+  static Vector add(Vector a, Vector b) noexcept { return _mm256_add_epi8(a, b); }
+  static Vector less(Vector a, Vector b) noexcept { return _mm256_cmpgt_epi8(b, a); }
 
   // One table look-up by the low four bits: the only white-space byte with
   // those bits, or 0 where there is none (0 itself has other low bits). A
@@ -60,6 +58,7 @@ struct Avx2 {
     return equal(_mm256_shuffle_epi8(table, v), v);
   }
 };
+static_assert(simd::Isa<Avx2>);
 
 }  // namespace
 }  // namespace digitsum

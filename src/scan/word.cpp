@@ -1,8 +1,8 @@
 // The portable back-end: machine words treated as rows of bytes.
 
-#include "byte_class.hpp"
-#include "byte_kinds.hpp"
-#include "byte_scan_backends.hpp"
+#include "scan/backends.hpp"
+#include "scan/kinds.hpp"
+#include "text/byte_class.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +54,7 @@ static_assert(any_below(broadcast(0x20), 0x21) && !any_below(broadcast(0x21), 0x
 static_assert(!any_below(broadcast(0xA0), 0x21));
 
 // A kind of byte: `may_match` is a cheap test of one word that never misses
-// a match but may raise a false alarm; `matches`, from byte_kinds.hpp, is
+// a match but may raise a false alarm; `matches`, from kinds.hpp, is
 // the exact test of a byte.
 struct Space : byte_kind::Space {
   static constexpr bool may_match(Word w) noexcept { return any_below(w, ' ' + 1); }

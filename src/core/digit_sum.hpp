@@ -1,8 +1,8 @@
-#ifndef DIGITSUM_DIGIT_SUM_HPP
-#define DIGITSUM_DIGIT_SUM_HPP
+#ifndef DIGITSUM_CORE_DIGIT_SUM_HPP
+#define DIGITSUM_CORE_DIGIT_SUM_HPP
 
-#include "printed_value.hpp"
-#include "token_summary.hpp"
+#include "core/printed_value.hpp"
+#include "core/token_summary.hpp"
 
 namespace digitsum {
 
@@ -18,4 +18,4 @@ namespace digitsum {
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_DIGIT_SUM_HPP
+#endif  // DIGITSUM_CORE_DIGIT_SUM_HPP

@@ -1,23 +1,26 @@
 // The SSE2 back-end: sixteen bytes a vector.
 
-#include "byte_scan_backends.hpp"
+#include "scan/backends.hpp"
 
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
 
-#include "byte_kinds.hpp"
-#include "byte_scan.hpp"
-#include "target_region.hpp"
+#include "scan/byte_scanner.hpp"
+#include "scan/kinds.hpp"
+#include "scan/target_region.hpp"
 
+#include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include <emmintrin.h>
 
 DIGITSUM_TARGET_REGION_BEGIN("sse2")
 
-#include "byte_scan_simd.hpp"
+#include "scan/simd.hpp"
 
 namespace digitsum {
 namespace {
@@ -26,7 +29,7 @@ struct Sse2 {
   using Vector = __m128i;
   using Lanes = std::uint32_t;
   static constexpr std::size_t kWidth = sizeof(Vector);
-  static constexpr Lanes kAllLanes = 0xFFFFU;
+  static constexpr std::size_t kLaneBits = 1;
 
   static Vector load(const char* p) noexcept {
     return _mm_loadu_si128(reinterpret_cast<const Vector*>(p));
@@ -37,18 +40,10 @@ struct Sse2 {
   static Vector both(Vector a, Vector b) noexcept { return _mm_and_si128(a, b); }
   static Vector either(Vector a, Vector b) noexcept { return _mm_or_si128(a, b); }
   static Vector min(Vector a, Vector b) noexcept { return _mm_min_epu8(a, b); }
-
-  // b - lo + 0x80, read as signed, lies below count - 0x80 exactly when
-  // lo <= b < lo + count.
-  static Vector in_range(Vector v, unsigned char lo, unsigned char count) noexcept {
-    const Vector shifted = _mm_add_epi8(v, broadcast(static_cast<unsigned char>(0x80U - lo)));
-    return _mm_cmplt_epi8(shifted, broadcast(static_cast<unsigned char>(0x80U + count)));
-  }
-
-  static Vector space(Vector v) noexcept {
-    return either(equal(v, broadcast(' ')), in_range(v, '\t', '\r' - '\t' + 1));
-  }
+  static Vector add(Vector a, Vector b) noexcept { return _mm_add_epi8(a, b); }
+  static Vector less(Vector a, Vector b) noexcept { return _mm_cmplt_epi8(a, b); }
 };
+static_assert(simd::Isa<Sse2>);
 
 }  // namespace
 }  // namespace digitsum

@@ -1,9 +1,9 @@
-#ifndef DIGITSUM_TOKEN_READER_HPP
-#define DIGITSUM_TOKEN_READER_HPP
+#ifndef DIGITSUM_CORE_TOKEN_READER_HPP
+#define DIGITSUM_CORE_TOKEN_READER_HPP
 
-#include "byte_scan.hpp"
-#include "byte_source.hpp"
-#include "token_summary.hpp"
+#include "core/byte_source.hpp"
+#include "core/token_summary.hpp"
+#include "scan/byte_scanner.hpp"
 
 #include <cstddef>
 #include <span>
@@ -35,7 +35,7 @@ class TokenReader {
   [[nodiscard]] bool fill();
   // Skips the bytes `find` passes over, across blocks, up to the first it
   // stops at; false when the input ends first.
-  [[nodiscard]] bool skip_until(ByteFinder ByteScanner::*find);
+  [[nodiscard]] bool skip_until(ByteFinder find);
   // Skips white space; false when the input ends first.
   [[nodiscard]] bool skip_space();
 
@@ -49,4 +49,4 @@ class TokenReader {
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_TOKEN_READER_HPP
+#endif  // DIGITSUM_CORE_TOKEN_READER_HPP

@@ -1,6 +1,6 @@
-#include "byte_scan.hpp"
+#include "scan/registry.hpp"
 
-#include "byte_scan_backends.hpp"
+#include "scan/backends.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,9 @@
-#ifndef DIGITSUM_TOKEN_SUMMARY_HPP
-#define DIGITSUM_TOKEN_SUMMARY_HPP
+#ifndef DIGITSUM_CORE_TOKEN_SUMMARY_HPP
+#define DIGITSUM_CORE_TOKEN_SUMMARY_HPP
 
-#include "byte_scan.hpp"
-#include "printed_value.hpp"
+#include "core/printed_value.hpp"
+#include "scan/byte_scanner.hpp"
+#include "scan/registry.hpp"
 
 #include <array>
 #include <cstddef>
@@ -52,4 +53,4 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_TOKEN_SUMMARY_HPP
+#endif  // DIGITSUM_CORE_TOKEN_SUMMARY_HPP

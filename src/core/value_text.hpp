@@ -1,7 +1,7 @@
-#ifndef DIGITSUM_VALUE_TEXT_HPP
-#define DIGITSUM_VALUE_TEXT_HPP
+#ifndef DIGITSUM_CORE_VALUE_TEXT_HPP
+#define DIGITSUM_CORE_VALUE_TEXT_HPP
 
-#include "token_reader.hpp"
+#include "core/token_reader.hpp"
 
 #include <string>
 
@@ -15,4 +15,4 @@ namespace digitsum {
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_VALUE_TEXT_HPP
+#endif  // DIGITSUM_CORE_VALUE_TEXT_HPP

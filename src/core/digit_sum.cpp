@@ -1,4 +1,4 @@
-#include "digit_sum.hpp"
+#include "core/digit_sum.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "token_summary.hpp"
+#include "core/token_summary.hpp"
 
-#include "byte_class.hpp"
+#include "text/byte_class.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "token_reader.hpp"
+#include "core/token_reader.hpp"
 
 #include <string_view>
 
@@ -26,9 +26,9 @@ bool TokenReader::fill() {
   return !at_end_;
 }
 
-bool TokenReader::skip_until(ByteFinder ByteScanner::*find) {
+bool TokenReader::skip_until(ByteFinder find) {
   while (fill()) {
-    next_ = (scanner_.*find)(next_, end_);
+    next_ = find(next_, end_);
     if (next_ != end_) {
       return true;
     }
@@ -36,7 +36,7 @@ bool TokenReader::skip_until(ByteFinder ByteScanner::*find) {
   return false;
 }
 
-bool TokenReader::skip_space() { return skip_until(&ByteScanner::find_not_space); }
+bool TokenReader::skip_space() { return skip_until(scanner_.find_not_space); }
 
 TokenSummary TokenReader::next_token() {
   TokenSummary token;
@@ -63,7 +63,7 @@ void TokenReader::skip_integer() {
   if (*next_ == '+' || *next_ == '-') {
     ++next_;
   }
-  static_cast<void>(skip_until(&ByteScanner::find_not_digit));
+  static_cast<void>(skip_until(scanner_.find_not_digit));
 }
 
 }  // namespace digitsum

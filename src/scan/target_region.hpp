@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_TARGET_REGION_HPP
-#define DIGITSUM_TARGET_REGION_HPP
+#ifndef DIGITSUM_SCAN_TARGET_REGION_HPP
+#define DIGITSUM_SCAN_TARGET_REGION_HPP
 
 // Compiles every function defined between DIGITSUM_TARGET_REGION_BEGIN(isa)
 // and DIGITSUM_TARGET_REGION_END for the instruction set `isa` (a string
@@ -20,4 +20,4 @@
 #define DIGITSUM_TARGET_REGION_END DIGITSUM_PRAGMA(GCC pop_options)
 #endif
 
-#endif  // DIGITSUM_TARGET_REGION_HPP
+#endif  // DIGITSUM_SCAN_TARGET_REGION_HPP

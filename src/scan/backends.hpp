@@ -1,7 +1,7 @@
-#ifndef DIGITSUM_BYTE_SCAN_BACKENDS_HPP
-#define DIGITSUM_BYTE_SCAN_BACKENDS_HPP
+#ifndef DIGITSUM_SCAN_BACKENDS_HPP
+#define DIGITSUM_SCAN_BACKENDS_HPP
 
-#include "byte_scan.hpp"
+#include "scan/byte_scanner.hpp"
 
 // The back-ends, one per file. The x86 ones are compiled for their
 // instruction set function by function, whatever the build's baseline, so a
@@ -22,4 +22,4 @@ extern const ByteScanner kAvx2ByteScanner;
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_BYTE_SCAN_BACKENDS_HPP
+#endif  // DIGITSUM_SCAN_BACKENDS_HPP

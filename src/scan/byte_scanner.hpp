@@ -1,7 +1,6 @@
-#ifndef DIGITSUM_BYTE_SCAN_HPP
-#define DIGITSUM_BYTE_SCAN_HPP
+#ifndef DIGITSUM_SCAN_BYTE_SCANNER_HPP
+#define DIGITSUM_SCAN_BYTE_SCANNER_HPP
 
-#include <span>
 #include <string_view>
 
 namespace digitsum {
@@ -23,16 +22,6 @@ struct ByteScanner {
   ByteFinder find_ctrl_z;                  // 0x1A, Windows's end of text
 };
 
-// Every back-end this build has, whether or not this processor can run it:
-// the portable one first, the fastest last.
-[[nodiscard]] std::span<const ByteScanner* const> byte_scanners() noexcept;
-
-// Eight-byte words in plain C++: runs everywhere.
-[[nodiscard]] const ByteScanner& portable_byte_scanner() noexcept;
-
-// The fastest back-end this processor can run.
-[[nodiscard]] const ByteScanner& best_byte_scanner() noexcept;
-
 }  // namespace digitsum
 
-#endif  // DIGITSUM_BYTE_SCAN_HPP
+#endif  // DIGITSUM_SCAN_BYTE_SCANNER_HPP

@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_PRINTED_VALUE_HPP
-#define DIGITSUM_PRINTED_VALUE_HPP
+#ifndef DIGITSUM_CORE_PRINTED_VALUE_HPP
+#define DIGITSUM_CORE_PRINTED_VALUE_HPP
 
 #include <cstddef>
 #include <limits>
@@ -18,4 +18,4 @@ inline constexpr std::size_t kValueDigits = std::numeric_limits<Value>::digits10
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_PRINTED_VALUE_HPP
+#endif  // DIGITSUM_CORE_PRINTED_VALUE_HPP

@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_BYTE_CLASS_HPP
-#define DIGITSUM_BYTE_CLASS_HPP
+#ifndef DIGITSUM_TEXT_BYTE_CLASS_HPP
+#define DIGITSUM_TEXT_BYTE_CLASS_HPP
 
 namespace digitsum {
 
@@ -43,4 +43,4 @@ inline constexpr unsigned char kCtrlZ = 0x1A;
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_BYTE_CLASS_HPP
+#endif  // DIGITSUM_TEXT_BYTE_CLASS_HPP

@@ -1,6 +1,6 @@
-#include "value_text.hpp"
+#include "core/value_text.hpp"
 
-#include "digit_sum.hpp"
+#include "core/digit_sum.hpp"
 
 #include <digitsum/conversions.hpp>
 

@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_BYTE_SOURCE_HPP
-#define DIGITSUM_BYTE_SOURCE_HPP
+#ifndef DIGITSUM_CORE_BYTE_SOURCE_HPP
+#define DIGITSUM_CORE_BYTE_SOURCE_HPP
 
 #include <cstddef>
 #include <span>
@@ -28,4 +28,4 @@ class ByteSource {
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_BYTE_SOURCE_HPP
+#endif  // DIGITSUM_CORE_BYTE_SOURCE_HPP

@@ -1,0 +1,43 @@
+#ifndef DIGITSUM_IO_DESCRIPTOR_HPP
+#define DIGITSUM_IO_DESCRIPTOR_HPP
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace digitsum {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// What one transfer moved: a count of bytes, or, when `error` is not 0, the
+// errno value of the call that failed.
+struct Transfer {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+// Readies standard input for reading in large blocks, and returns whether
+// its reader must end it at the first Ctrl-Z itself. On Linux a pipe grows
+// to 1 MiB where the system allows it (a refusal changes nothing). On
+// Windows a file or pipe is read in binary mode, which spares the run
+// time's text translation; for tokens that reads the same, since CR LF is
+// white space either way, once the input ends at Ctrl-Z as text mode does.
+// A console stays in text mode.
+[[nodiscard]] bool prepare_standard_input() noexcept;
+
+// One read or write on `fd`: it returns what the file, console or pipe took
+// or gave, at least one byte, instead of waiting to fill the buffer (a read
+// gives 0 only at the end of input). Interrupted calls are retried, and a
+// descriptor left non-blocking is waited on until it is ready.
+[[nodiscard]] Transfer read_descriptor(int fd, std::span<char> buffer) noexcept;
+[[nodiscard]] Transfer write_descriptor(int fd, std::string_view bytes) noexcept;
+
+// Writes all of `bytes` to `fd`, unbuffered. Returns 0, or the errno value
+// of the write that failed.
+[[nodiscard]] int write_all(int fd, std::string_view bytes) noexcept;
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_IO_DESCRIPTOR_HPP

@@ -1,0 +1,26 @@
+#include "io/descriptor_input.hpp"
+
+#include "io/descriptor.hpp"
+
+namespace digitsum {
+
+std::size_t DescriptorInput::read_some(std::span<char> buffer) {
+  if (error_ != 0 || at_end_marker_) {
+    return 0;
+  }
+  const Transfer got = read_descriptor(fd_, buffer);
+  if (got.error != 0) {
+    error_ = got.error;
+    return 0;
+  }
+  if (end_marker_ == nullptr) {
+    return got.bytes;
+  }
+  const char* const first = buffer.data();
+  const char* const last = first + got.bytes;
+  const char* const marker = end_marker_(first, last);
+  at_end_marker_ = marker != last;
+  return static_cast<std::size_t>(marker - first);
+}
+
+}  // namespace digitsum

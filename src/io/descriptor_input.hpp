@@ -1,0 +1,33 @@
+#ifndef DIGITSUM_IO_DESCRIPTOR_INPUT_HPP
+#define DIGITSUM_IO_DESCRIPTOR_INPUT_HPP
+
+#include "core/byte_source.hpp"
+#include "scan/byte_scanner.hpp"
+
+#include <cstddef>
+#include <span>
+
+namespace digitsum {
+
+// Input read straight from a file descriptor (see read_descriptor). A read
+// that fails ends the input, and its error is kept in error().
+class DescriptorInput final : public ByteSource {
+ public:
+  // With an `end_marker`, the input ends before the first byte it finds
+  // (Ctrl-Z where Windows ends text that way).
+  explicit DescriptorInput(int fd, ByteFinder end_marker = nullptr) noexcept
+      : fd_(fd), end_marker_(end_marker) {}
+
+  [[nodiscard]] std::size_t read_some(std::span<char> buffer) override;
+  [[nodiscard]] int error() const noexcept override { return error_; }
+
+ private:
+  int fd_;
+  ByteFinder end_marker_;
+  bool at_end_marker_ = false;
+  int error_ = 0;
+};
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_IO_DESCRIPTOR_INPUT_HPP
