@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         digitsum::testing_support::pieces_of(input, piece_size));
     std::vector<char> block(block_size);
     digitsum::TokenReader reader(source, block, *scanner);
-    const std::string printed = digitsum::value_text(reader);
+    const digitsum::DecimalText printed = digitsum::value_text(reader);
     reader.skip_integer();
     const digitsum::TokenSummary left = reader.next_token();
-    if (printed != expected || source.reads_after_end() > 1 || left != expected_left) {
+    if (printed.view() != expected || source.reads_after_end() > 1 || left != expected_left) {
       __builtin_trap();
     }
   }

@@ -1,37 +1,12 @@
 #include <digitsum/conversions.hpp>
 
 #include "text/byte_class.hpp"
+#include "text/decimal.hpp"
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 
 namespace digitsum {
-namespace {
-
-// "00" "01" ... "99": lets inttostr emit two digits per division.
-constexpr std::array<char, 200> make_digit_pairs() noexcept {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}
-
-constexpr std::array<char, 200> kDigitPairs = make_digit_pairs();
-
-// Writes the two digits of `pair` (below 100) just before `end`, and returns
-// where they start.
-char* write_pair_before(char* end, std::uint32_t pair) noexcept {
-  const std::size_t at = 2 * static_cast<std::size_t>(pair);
-  end[-2] = kDigitPairs[at];
-  end[-1] = kDigitPairs[at + 1];
-  return end - 2;
-}
-
-}  // namespace
 
 // The interface hands the function a copy of its own.
 // cppcheck-suppress passedByValue
@@ -66,31 +41,6 @@ int strtoint(std::string text) {
   return static_cast<int>(negative ? 0U - bits : bits);
 }
 
-std::string inttostr(int value) {
-  // The magnitude in unsigned arithmetic: well defined for INT_MIN too.
-  const bool negative = value < 0;
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (negative) {
-    magnitude = 0U - magnitude;
-  }
-  // Written backwards from the end, two digits per division, so no pass
-  // measures the width first. A sign and ten digits fit, with a byte spare.
-  std::array<char, 12> buffer{};
-  char* const end = buffer.data() + buffer.size();
-  char* out = end;
-  while (magnitude >= 100) {
-    out = write_pair_before(out, magnitude % 100);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    out = write_pair_before(out, magnitude);
-  } else {
-    *--out = static_cast<char>('0' + magnitude);
-  }
-  if (negative) {
-    *--out = '-';
-  }
-  return {out, end};
-}
+std::string inttostr(int value) { return std::string(DecimalText(value).view()); }
 
 }  // namespace digitsum

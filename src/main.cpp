@@ -12,9 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <span>
-#include <string>
 
 namespace {
 
@@ -27,7 +25,7 @@ int fail(const char* what, int error) {
       std::snprintf(line.data(), line.size(), "digitsum: %s: %s\n", what, std::strerror(error));
   if (length > 0) {
     const auto size = std::min(static_cast<std::size_t>(length), line.size() - 1);
-    line.at(size - 1) = '\n';
+    line[size - 1] = '\n';
     static_cast<void>(digitsum::write_all(digitsum::kStandardError, {line.data(), size}));
   }
   return 1;
@@ -39,25 +37,19 @@ int main() {
   // 256 KiB: a quarter of an enlarged pipe, and half of a typical L2 cache,
   // so a block copied out of the kernel is still in cache when it is
   // scanned. Aligned to a cache line: the kernel copied into a block 16
-  // bytes past one (where malloc puts a block this size) four times slower.
-  // On the heap, whose pages are touched only as reads fill them: on the
-  // stack, the probes of a hardened build touch them all at start-up.
+  // bytes past one four times slower. In static storage, whose pages cost
+  // nothing until a read fills them: on the stack, the probes of a hardened
+  // build would touch them all at start-up, and the heap would need the C++
+  // run time's operator new or a failure path of its own.
   constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
-  constexpr std::size_t kAlignment = 64;
-  // Left uninitialised, unlike a vector, so that only what is read fills it.
-  // NOLINTNEXTLINE(modernize-avoid-c-arrays): a heap array, owned
-  const auto storage = std::make_unique_for_overwrite<char[]>(kBlockSize + kAlignment);
-  void* start = storage.get();
-  std::size_t room = kBlockSize + kAlignment;
-  const std::span<char> block(static_cast<char*>(std::align(kAlignment, kBlockSize, start, room)),
-                              kBlockSize);
+  alignas(64) static std::array<char, kBlockSize> block;
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
   digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input()
                                                                 ? scanner.find_ctrl_z
                                                                 : digitsum::ByteFinder{nullptr});
   digitsum::TokenReader reader(input, block, scanner);
 
-  const std::string value = digitsum::value_text(reader);
+  const digitsum::DecimalText value = digitsum::value_text(reader);
   // A failed read is no end of input: a value from part of it would be
   // wrong, so none is printed.
   if (const int error = input.error(); error != 0) {
@@ -66,7 +58,7 @@ int main() {
 
   // Written before the pause read, so the value shows while the program
   // waits.
-  if (const int error = digitsum::write_all(digitsum::kStandardOutput, value); error != 0) {
+  if (const int error = digitsum::write_all(digitsum::kStandardOutput, value.view()); error != 0) {
     return fail("cannot write the value", error);
   }
   // The pause only waits; with the value out, how it ends changes nothing.

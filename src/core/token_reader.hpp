@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace digitsum {
 
@@ -14,32 +15,81 @@ namespace digitsum {
 // streams past, so memory stays fixed however long a token is. It asks its
 // source for more only when every byte it holds is used up, and the end of
 // input is final: once seen, no read is tried again.
+template <ByteSource Source>
 class TokenReader {
  public:
   // `buffer` is the working space for blocks of input; it must not be empty.
   // `scanner` searches the blocks.
-  TokenReader(ByteSource& source, std::span<char> buffer, const ByteScanner& scanner) noexcept;
+  TokenReader(Source& source, std::span<char> buffer, const ByteScanner& scanner) noexcept
+      : source_(source),
+        buffer_(buffer),
+        scanner_(scanner),
+        next_(buffer.data()),
+        end_(buffer.data()) {}
 
   // Skips white space and summarises the token after it, which ends at the
   // next white-space byte (left unread) or at the end of input. At the end
   // of input the token is empty.
-  [[nodiscard]] TokenSummary next_token();
+  [[nodiscard]] TokenSummary next_token() {
+    TokenSummary token;
+    if (!skip_until(scanner_.find_not_space)) {
+      return token;
+    }
+    // The token runs to the next white-space byte. A block that ends inside
+    // it is summarised whole before the next is read.
+    while (fill()) {
+      const auto available = static_cast<std::size_t>(end_ - next_);
+      const std::size_t took = append(token, std::string_view(next_, available), scanner_);
+      next_ += took;
+      if (took != available) {
+        break;
+      }
+    }
+    return token;
+  }
 
   // Reads what an integer extraction would: white space, one optional sign,
   // then digits up to the first byte that is not one. The value is of no
   // use; the read only waits for it.
-  void skip_integer();
+  void skip_integer() {
+    if (!skip_until(scanner_.find_not_space)) {
+      return;
+    }
+    if (*next_ == '+' || *next_ == '-') {
+      ++next_;
+    }
+    static_cast<void>(skip_until(scanner_.find_not_digit));
+  }
 
  private:
   // Makes at least one unread byte available; false at the end of input.
-  [[nodiscard]] bool fill();
+  [[nodiscard]] bool fill() {
+    if (next_ != end_) {
+      return true;
+    }
+    if (at_end_) {
+      return false;
+    }
+    const std::size_t got = source_.read_some(buffer_);
+    next_ = buffer_.data();
+    end_ = next_ + got;
+    at_end_ = got == 0;
+    return !at_end_;
+  }
+
   // Skips the bytes `find` passes over, across blocks, up to the first it
   // stops at; false when the input ends first.
-  [[nodiscard]] bool skip_until(ByteFinder find);
-  // Skips white space; false when the input ends first.
-  [[nodiscard]] bool skip_space();
+  [[nodiscard]] bool skip_until(ByteFinder find) {
+    while (fill()) {
+      next_ = find(next_, end_);
+      if (next_ != end_) {
+        return true;
+      }
+    }
+    return false;
+  }
 
-  ByteSource& source_;
+  Source& source_;
   std::span<char> buffer_;
   const ByteScanner& scanner_;
   const char* next_;

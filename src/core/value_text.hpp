@@ -1,9 +1,11 @@
 #ifndef DIGITSUM_CORE_VALUE_TEXT_HPP
 #define DIGITSUM_CORE_VALUE_TEXT_HPP
 
+#include "core/byte_source.hpp"
+#include "core/digit_sum.hpp"
 #include "core/token_reader.hpp"
-
-#include <string>
+#include "core/token_summary.hpp"
+#include "text/decimal.hpp"
 
 namespace digitsum {
 
@@ -11,7 +13,12 @@ namespace digitsum {
 // reads the two tokens from `reader` and returns the text it prints, the
 // decimal value of their position-wise digit sums. Whether every read
 // succeeded is the reader's source's to tell.
-[[nodiscard]] std::string value_text(TokenReader& reader);
+template <ByteSource Source>
+[[nodiscard]] DecimalText value_text(TokenReader<Source>& reader) {
+  const TokenSummary first = reader.next_token();
+  const TokenSummary second = reader.next_token();
+  return DecimalText(digit_sum(first, second));
+}
 
 }  // namespace digitsum
 

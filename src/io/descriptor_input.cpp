@@ -1,10 +1,13 @@
 #include "io/descriptor_input.hpp"
 
+#include "core/byte_source.hpp"
 #include "io/descriptor.hpp"
 
 namespace digitsum {
 
-std::size_t DescriptorInput::read_some(std::span<char> buffer) {
+static_assert(ByteSource<DescriptorInput>);
+
+std::size_t DescriptorInput::read_some(std::span<char> buffer) noexcept {
   if (error_ != 0 || at_end_marker_) {
     return 0;
   }

@@ -1,7 +1,6 @@
 #ifndef DIGITSUM_IO_DESCRIPTOR_INPUT_HPP
 #define DIGITSUM_IO_DESCRIPTOR_INPUT_HPP
 
-#include "core/byte_source.hpp"
 #include "scan/byte_scanner.hpp"
 
 #include <cstddef>
@@ -9,17 +8,18 @@
 
 namespace digitsum {
 
-// Input read straight from a file descriptor (see read_descriptor). A read
-// that fails ends the input, and its error is kept in error().
-class DescriptorInput final : public ByteSource {
+// Input read straight from a file descriptor (see read_descriptor), as a
+// ByteSource: a read that fails ends the input, and its error is kept in
+// error().
+class DescriptorInput {
  public:
   // With an `end_marker`, the input ends before the first byte it finds
   // (Ctrl-Z where Windows ends text that way).
   explicit DescriptorInput(int fd, ByteFinder end_marker = nullptr) noexcept
       : fd_(fd), end_marker_(end_marker) {}
 
-  [[nodiscard]] std::size_t read_some(std::span<char> buffer) override;
-  [[nodiscard]] int error() const noexcept override { return error_; }
+  [[nodiscard]] std::size_t read_some(std::span<char> buffer) noexcept;
+  [[nodiscard]] int error() const noexcept { return error_; }
 
  private:
   int fd_;

@@ -12,16 +12,16 @@
 
 namespace digitsum::testing_support {
 
-// Hands out its input in the pieces it was given, as a pipe would: each
-// read returns at most one piece (cut to the buffer), then the end of input,
-// or, given a non-zero `error`, a read that fails with it. It counts reads,
-// including those made after it reported the end.
-class ScriptedSource final : public ByteSource {
+// A ByteSource that hands out its input in the pieces it was given, as a
+// pipe would: each read returns at most one piece (cut to the buffer), then
+// the end of input, or, given a non-zero `error`, a read that fails with it.
+// It counts reads, including those made after it reported the end.
+class ScriptedSource {
  public:
   explicit ScriptedSource(std::deque<std::string> pieces, int error = 0)
       : pieces_(std::move(pieces)), error_at_end_(error) {}
 
-  std::size_t read_some(std::span<char> buffer) override {
+  std::size_t read_some(std::span<char> buffer) {
     ++reads_;
     if (pieces_.empty()) {
       ++reads_after_end_;
@@ -38,7 +38,7 @@ class ScriptedSource final : public ByteSource {
     return size;
   }
 
-  [[nodiscard]] int error() const noexcept override { return error_; }
+  [[nodiscard]] int error() const noexcept { return error_; }
   [[nodiscard]] int reads() const { return reads_; }
   [[nodiscard]] int reads_after_end() const { return reads_after_end_; }
   [[nodiscard]] std::size_t pieces_left() const { return pieces_.size(); }
@@ -50,6 +50,8 @@ class ScriptedSource final : public ByteSource {
   int reads_ = 0;
   int reads_after_end_ = 0;
 };
+
+static_assert(ByteSource<ScriptedSource>);
 
 // Cuts `input` into pieces of `size` bytes (the last may be shorter).
 inline std::deque<std::string> pieces_of(const std::string& input, std::size_t size) {
