@@ -10,6 +10,7 @@ import argparse
 import json
 import subprocess
 import sys
+import tempfile
 
 
 def comparison(times, labels, what, ours, baselines):
@@ -31,12 +32,18 @@ def comparison(times, labels, what, ours, baselines):
 def micro_tables(bench, smoke):
     """Runs the micro-benchmarks and prints each conversion against its
     standard-library baselines, and each scanner back-end's speed."""
-    command = [bench, "--benchmark_format=json"]
-    if smoke:
-        command.append("--benchmark_min_time=0.01")
-    else:
-        command += ["--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]
-    report = json.loads(subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout)
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        command = [bench, f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
+        if smoke:
+            command.append("--benchmark_min_time=0.01")
+        else:
+            command += ["--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]
+        # Google Benchmark's own console lines go to standard error as each
+        # benchmark ends, so a long run shows where it is.
+        print(f"running {bench}{'' if smoke else ', five repetitions of each (a few minutes)'}",
+              file=sys.stderr, flush=True)
+        subprocess.run(command, stdout=sys.stderr, check=True)
+        report = json.load(out)
     times, labels, speeds = {}, {}, {}
     for entry in report["benchmarks"]:
         if entry.get("aggregate_name", "median") != "median" or "error_occurred" in entry:

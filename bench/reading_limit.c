@@ -1,7 +1,8 @@
 /* The reading limit: the least any program must do to look at all of its
-   standard input. It reads 64 KiB blocks, looks at every byte once and
-   prints what it saw, with no other work. Through a pipe it first enlarges
-   the pipe the way digitsum does, so both read alike. */
+   standard input. It reads 256 KiB blocks into a buffer aligned to a cache
+   line, as digitsum does, looks at every byte once and prints what it saw,
+   with no other work. Through a pipe it first enlarges the pipe the way
+   digitsum does, so both read alike. */
 
 #define _GNU_SOURCE /* F_SETPIPE_SZ */
 
@@ -20,7 +21,7 @@
 #define read_stdin(buffer, size) read(0, (buffer), (size))
 #endif
 
-enum { kBlock = 64 << 10 };
+enum { kBlock = 256 << 10 };
 
 /* 64-bit glibc's memchr is the fastest byte search there is (it counts NUL
    bytes, which text input does not hold, so it passes over every byte in one
@@ -51,7 +52,7 @@ static unsigned long long look(const char* block, size_t size) {
 }
 
 int main(void) {
-  static char block[kBlock];
+  static _Alignas(64) char block[kBlock];
   unsigned long long seen = 0;
   long long got;
 #ifdef _WIN32

@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
-"""Whole-program benchmark: digitsum against the reading limit.
+"""Whole-program benchmark: digitsum against its yardsticks.
 
-Usage: bench/run.py [--smoke] [--runs N] [--versus BUILD_DIR] BUILD_DIR...
+Usage: bench/run.py [--smoke] [--runs N] [--startup-runs N] [--no-large]
+                    [--versus BUILD_DIR] BUILD_DIR...
 
 Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
-digitsum and its yardsticks built with the same compiler: reading_limit,
-which reads standard input in 64 KiB blocks and looks at every byte once,
-and reading_limit_static, the same linked statically, for start-up. A
-Windows build (digitsum.exe) runs under Wine, and its times are taken beyond
-each program's start-up, on inputs four times larger.
+digitsum and its yardsticks built with the same compiler:
+  reading_limit    reads standard input in 256 KiB blocks into a buffer
+                   aligned to a cache line and looks at every byte once;
+  smallest         one read and one write, linked against the C library;
+  smallest_static  the same linked statically (Linux only), for reference.
+A Windows build (digitsum.exe) runs under Wine with one wineserver for all
+its runs; its times on large inputs are taken beyond each program's
+start-up, on inputs four times larger, and a time too small against
+Wine's own noise is marked so instead of printed.
 
 For each build it prints one table: every input shape from a file and
-through a pipe, and start-up, as median wall times and the ratio to the
-yardstick, measured alternately in one run. On Linux it then feeds two large
-tokens through a pipe and reports the growth of peak memory. With --versus
-it also times the first build's program against another build's, such as
-the same program without the hardening flags. Figures are for
-reading, not pass or fail: the exit status is non-zero only when a run fails
-or prints a wrong value.
+through a pipe against the reading limit; start-up on `12 34` against the
+smallest program, over many alternating runs; on Linux, the growth of peak
+memory with two large tokens through a pipe; and large files (16 MB to
+4 GB) read from a file, with the CPU time and the threads the program
+started. With --versus it also times the first build's program against
+another build's, such as the same program without the hardening flags.
+Every command is spawned directly, with no shell in between, and the
+commands of one row alternate. Figures are for reading, not pass or fail:
+the exit status is non-zero only when a run fails or prints a wrong value.
 
 bench/micro.py prints the micro-benchmarks' figures.
 """
@@ -29,14 +36,18 @@ import shutil
 import statistics
 import subprocess
 import sys
+import re
 import tempfile
 import time
 
 CAT = shutil.which("cat")
+STRACE = shutil.which("strace")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINE_SERVER = os.path.join(ROOT, "cmake", "wine-server.sh")
 MB = 1000 * 1000
+GB = 1000 * MB
 MIB = 1 << 20
+CREATED = re.compile(r"= [1-9][0-9]*$")
 
 # Bytes to draw random runs from.
 ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r"}
@@ -54,6 +65,21 @@ SHAPES = [
           [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
 ]
 STARTUP = Shape("start-up on `12 34`", [b"12 34\n"], b"55")
+# Large regular files, where several threads can read at once.
+LARGE_SHAPES = [
+    Shape("16 MB, two random-digit tokens",
+          [("digits", 8 * MB), b" ", ("digits", 8 * MB), b"\n"], b"2147483647"),
+    Shape("1 GB, two random-digit tokens",
+          [("digits", GB // 2), b" ", ("digits", GB // 2), b"\n"], b"2147483647"),
+    Shape("1 GB, white space, `12`, white space, `34`",
+          [("spaces", GB // 2), b"12", ("spaces", GB // 2), b"34\n"], b"55"),
+    Shape("4 GB, two random-digit tokens",
+          [("digits", 2 * GB), b" ", ("digits", 2 * GB), b"\n"], b"2147483647"),
+]
+
+# A run's wall time, CPU time (user and system) and output.
+Run = collections.namedtuple("Run", "wall cpu output")
+
 
 def write_run(out, kind, size):
     alphabet = ALPHABETS[kind]
@@ -65,14 +91,26 @@ def write_run(out, kind, size):
         left -= n
 
 
-def make_input(path, parts, scale):
-    with open(path, "wb") as out:
-        for part in parts:
-            if isinstance(part, bytes):
-                out.write(part)
-            else:
-                kind, size = part
-                write_run(out, kind, int(size * scale))
+class Inputs:
+    """The input files, each made once per size and kept for every build."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.paths = {}
+
+    def path(self, shape, scale):
+        key = (shape.name, scale)
+        if key not in self.paths:
+            path = os.path.join(self.folder, f"input{len(self.paths)}")
+            with open(path, "wb") as out:
+                for part in shape.parts:
+                    if isinstance(part, bytes):
+                        out.write(part)
+                    else:
+                        kind, size = part
+                        write_run(out, kind, int(size * scale))
+            self.paths[key] = path
+        return self.paths[key]
 
 
 def spawn(command, stdin_fd, stdout_fd, env):
@@ -83,8 +121,8 @@ def spawn(command, stdin_fd, stdout_fd, env):
 
 
 def run_once(command, env, path, through_pipe):
-    """Wall seconds and output of one run with `path` on standard input,
-    read from the file itself or through `cat` and a pipe."""
+    """One run with `path` on standard input, read from the file itself or
+    through `cat` and a pipe."""
     with open(path, "rb") as source, tempfile.TemporaryFile() as output:
         start = time.perf_counter()
         if through_pipe:
@@ -93,28 +131,39 @@ def run_once(command, env, path, through_pipe):
             os.close(write_end)
             pid = spawn(command, read_end, output.fileno(), env)
             os.close(read_end)
-            status = os.waitpid(pid, 0)[1]
+            _, status, usage = os.wait4(pid, 0)
             os.waitpid(feeder, 0)
         else:
-            status = os.waitpid(spawn(command, source.fileno(), output.fileno(), env), 0)[1]
+            pid = spawn(command, source.fileno(), output.fileno(), env)
+            _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - start
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit(f"{command} failed on {path}")
         output.seek(0)
-        return elapsed, output.read()
+        return Run(elapsed, usage.ru_utime + usage.ru_stime, output.read())
 
 
-def median_times(commands, env, path, through_pipe, runs):
-    """Median wall seconds of each command, run alternately after one
-    warm-up run each, and each one's output."""
-    times = [[] for _ in commands]
-    outputs = [run_once(command, env, path, through_pipe)[1] for command in commands]
+def alternate(commands, env, path, through_pipe, runs):
+    """Runs the commands alternately, `runs` rounds after one warm-up
+    round; for each command, its list of runs."""
+    for command in commands:
+        run_once(command, env, path, through_pipe)
+    results = [[] for _ in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
-            elapsed, output = run_once(command, env, path, through_pipe)
-            times[i].append(elapsed)
-            outputs[i] = output
-    return [statistics.median(t) for t in times], outputs
+            results[i].append(run_once(command, env, path, through_pipe))
+    return results
+
+
+def median(runs, field="wall"):
+    return statistics.median(getattr(run, field) for run in runs)
+
+
+def spread(runs):
+    """The interquartile range of the wall times: how much one run's time
+    wanders."""
+    quartiles = statistics.quantiles([run.wall for run in runs], n=4)
+    return quartiles[2] - quartiles[0]
 
 
 class Build:
@@ -123,6 +172,7 @@ class Build:
 
     def __init__(self, folder):
         self.folder = os.path.abspath(folder)
+        self.name = os.path.basename(self.folder)
         self.windows = os.path.exists(self.path("digitsum.exe"))
         suffix = ".exe" if self.windows else ""
         self.emulator = []
@@ -135,7 +185,8 @@ class Build:
             self.env.update(WINEDEBUG="-all", WINEPREFIX=self.path("wineprefix-bench"))
         self.digitsum = self.command("digitsum" + suffix)
         self.limit = self.command("reading_limit" + suffix)
-        self.static_limit = self.command("reading_limit_static" + suffix)
+        self.smallest = self.command("smallest" + suffix)
+        self.smallest_static = None if self.windows else self.command("smallest_static")
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -151,14 +202,13 @@ class Build:
             for line in lines:
                 name, _, value = line.partition("=")
                 cache[name.split(":")[0]] = value.strip()
-        compiler = cache.get("CMAKE_CXX_COMPILER") or os.path.basename(
-            cache.get("CMAKE_TOOLCHAIN_FILE", "")) or "the default compiler"
+        compiler = cache.get("CMAKE_CXX_COMPILER", "")
         version = subprocess.run([compiler, "--version"], stdout=subprocess.PIPE, text=True,
                                  check=False).stdout if os.path.isabs(compiler) else ""
-        what = version.splitlines()[0] if version else compiler
+        what = version.splitlines()[0] if version else compiler or "the default compiler"
         flags = cache.get("CMAKE_CXX_FLAGS", "")
-        where = "under Wine, times beyond each program's start-up" if self.windows else "native"
-        return f"{os.path.basename(self.folder)}: {what}{' ' + flags if flags else ''}; {where}"
+        where = "under Wine" if self.windows else "native"
+        return f"{self.name}: {what}{' ' + flags if flags else ''}; {where}"
 
     def wine_server(self, action):
         """Starts or stops the one wineserver that all runs of a Windows
@@ -174,73 +224,138 @@ class Build:
     def __exit__(self, *_):
         self.wine_server("stop")
 
-def bench_build(build, tmp, scale, runs):
-    """Prints the table of one build; returns False when a value was wrong."""
-    ok = True
-    measured = []
-    input_scale = scale * (4 if build.windows else 1)
-    for index, shape in enumerate(SHAPES):
-        path = os.path.join(tmp, f"input{index}")
-        make_input(path, shape.parts, input_scale)
-        size = os.path.getsize(path)
-        for through_pipe in (False, True):
-            (ours, limit), outputs = median_times([build.digitsum, build.limit], build.env, path,
-                                                  through_pipe, runs)
-            if outputs[0] != shape.expected:
-                print(f"wrong output on {shape.name}: {outputs[0]!r}", file=sys.stderr)
-                ok = False
-            measured.append((shape.name, "pipe" if through_pipe else "file", size, ours, limit))
-        os.remove(path)
 
-    # Start-up, after the large inputs, when Wine has settled: three times
-    # the runs, as each is short. Against the static yardstick; under Wine
-    # each program's own start-up is what its rows above leave out.
-    startup_path = os.path.join(tmp, "startup")
-    make_input(startup_path, STARTUP.parts, 1)
-    (ours_start, limit_start, dynamic_start), outputs = median_times(
-        [build.digitsum, build.static_limit, build.limit], build.env, startup_path, False,
-        3 * runs)
-    if outputs[0] != STARTUP.expected:
-        print(f"wrong output on {STARTUP.name}: {outputs[0]!r}", file=sys.stderr)
-        ok = False
-    rows = [(name, source, size, ours - ours_start, limit - dynamic_start) if build.windows else
-            (name, source, size, ours, limit) for name, source, size, ours, limit in measured]
-    rows.append((STARTUP.name, "file", 6, ours_start, limit_start))
+def check(name, output, expected):
+    if output != expected:
+        print(f"wrong output on {name}: {output!r}", file=sys.stderr)
+        return False
+    return True
 
-    print(f"### {build.describe()}")
+
+def startup(build, inputs, runs):
+    """Start-up on `12 34`: the program against the smallest programs (and
+    the reading limit, whose start-up a Windows build's large-input times
+    leave out), over `runs` alternating rounds. Returns the program's runs,
+    the reading limit's, and whether the value was right."""
+    path = inputs.path(STARTUP, 1)
+    rows = [("digitsum", build.digitsum), ("smallest C program, C library shared", build.smallest)]
+    if build.smallest_static:
+        rows.append(("smallest C program, static", build.smallest_static))
+    rows.append(("reading limit", build.limit))
+    results = alternate([command for _, command in rows], build.env, path, False, runs)
+    ours = results[0]
+    print(f"Start-up on `12 34`, median of {runs} alternating runs (ratio: digitsum over each):")
     print()
+    print("| program | median ms | interquartile range ms | ratio |")
+    print("| --- | ---: | ---: | ---: |")
+    for (label, _), runs_of in zip(rows, results):
+        print(f"| {label} | {median(runs_of) * 1e3:.3f} | {spread(runs_of) * 1e3:.3f} |"
+              f" {median(ours) / median(runs_of):.3f} |")
+    print()
+    return ours, results[-1], check(STARTUP.name, ours[-1].output, STARTUP.expected)
+
+
+def throughput(build, inputs, scale, runs, ours_start, limit_start):
+    """The four shapes from a file and through a pipe, against the reading
+    limit. Under Wine each time is taken beyond its program's start-up, and
+    a time that the start-up's own spread could swallow is not printed."""
+    ok = True
+    input_scale = scale * (4 if build.windows else 1)
+    # Under Wine: a time shorter than five spreads of a start-up is noise.
+    floor = 5 * max(spread(ours_start), spread(limit_start)) if build.windows else 0.0
     print("| input | from | bytes | digitsum ms | reading limit ms | ratio |")
     print("| --- | --- | ---: | ---: | ---: | ---: |")
-    for name, source, size, ours, limit in rows:
-        print(f"| {name} | {source} | {size} | {ours * 1e3:.1f} | {limit * 1e3:.1f} |"
-              f" {ours / limit:.2f} |")
-    worst = max(ours / limit for _, _, _, ours, limit in rows[:-1])
+    worst = None
+    for shape in SHAPES:
+        path = inputs.path(shape, input_scale)
+        size = os.path.getsize(path)
+        for through_pipe in (False, True):
+            ours, limit = alternate([build.digitsum, build.limit], build.env, path, through_pipe,
+                                    runs)
+            ok = check(shape.name, ours[-1].output, shape.expected) and ok
+            ours_ms, limit_ms = median(ours), median(limit)
+            if build.windows:
+                ours_ms -= median(ours_start)
+                limit_ms -= median(limit_start)
+            source = "pipe" if through_pipe else "file"
+            if min(ours_ms, limit_ms) <= floor:
+                print(f"| {shape.name} | {source} | {size} | too small to time under Wine"
+                      f" | | |")
+                continue
+            ratio = ours_ms / limit_ms
+            worst = ratio if worst is None else max(worst, ratio)
+            print(f"| {shape.name} | {source} | {size} | {ours_ms * 1e3:.1f} |"
+                  f" {limit_ms * 1e3:.1f} | {ratio:.2f} |")
     print()
-    print(f"- Worst ratio on the large inputs: {worst:.2f}")
-    if not build.windows:
-        print(f"- Start-up is against the static reading limit; the dynamically linked one"
-              f" starts in {dynamic_start * 1e3:.2f} ms ({ours_start / dynamic_start:.2f}x)")
-        ok = memory_growth(build, scale) and ok
+    if worst is not None:
+        print(f"- Worst ratio: {worst:.2f}")
+    return ok
+
+
+def threads_started(build, path):
+    """How many threads one run started, counted by strace in an untimed
+    run; None without strace."""
+    if STRACE is None or build.windows:
+        return None
+    with tempfile.NamedTemporaryFile() as log, open(path, "rb") as source:
+        subprocess.run([STRACE, "-f", "-qq", "-e", "trace=clone,clone3", "-o", log.name]
+                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True)
+        with open(log.name, encoding="utf-8") as lines:
+            # A call that made a thread returns its id, on the call's line or
+            # on the line where strace shows it resumed.
+            return sum(1 for line in lines if "clone" in line and CREATED.search(line))
+
+
+def large_files(build, inputs, scale, runs):
+    """Large regular files: the program against the reading limit, with the
+    CPU time of each and the threads the program started."""
+    ok = True
+    print("Large files, read from the file (page cache):")
+    print()
+    print("| input | bytes | digitsum ms | reading limit ms | ratio | digitsum CPU ms |"
+          " reading limit CPU ms | threads |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for shape in LARGE_SHAPES:
+        path = inputs.path(shape, scale)
+        size = os.path.getsize(path)
+        ours, limit = alternate([build.digitsum, build.limit], build.env, path, False, runs)
+        ok = check(shape.name, ours[-1].output, shape.expected) and ok
+        threads = threads_started(build, path)
+        print(f"| {shape.name} | {size} | {median(ours) * 1e3:.1f} | {median(limit) * 1e3:.1f} |"
+              f" {median(ours) / median(limit):.2f} | {median(ours, 'cpu') * 1e3:.1f} |"
+              f" {median(limit, 'cpu') * 1e3:.1f} | {'?' if threads is None else threads} |")
     print()
     return ok
 
 
-def bench_versus(build, other, tmp, scale, runs):
+def bench_build(build, inputs, args):
+    """Prints the tables of one build; returns False when a value was wrong."""
+    print(f"### {build.describe()}")
+    print()
+    ours_start, limit_start, ok = startup(build, inputs, args.startup_runs)
+    ok = throughput(build, inputs, args.scale, args.runs, ours_start, limit_start) and ok
+    if not build.windows:
+        ok = memory_growth(build, args.scale) and ok
+        print()
+        if args.large:
+            ok = large_files(build, inputs, args.scale, args.runs) and ok
+    print()
+    return ok
+
+
+def bench_versus(build, other, inputs, args):
     """Prints one build's program against another's, side by side on the
     same inputs: what a difference between the builds costs."""
-    print(f"### {os.path.basename(build.folder)} against {os.path.basename(other.folder)}")
+    print(f"### {build.name} against {other.name}")
     print()
-    print(f"| input | {os.path.basename(build.folder)} ms | {os.path.basename(other.folder)} ms"
-          " | ratio |")
+    print(f"| input | {build.name} ms | {other.name} ms | ratio |")
     print("| --- | ---: | ---: | ---: |")
-    for index, shape in enumerate(SHAPES + [STARTUP]):
-        path = os.path.join(tmp, f"versus{index}")
-        make_input(path, shape.parts, scale)
-        rounds = runs if shape is not STARTUP else 3 * runs
-        (ours, theirs), _ = median_times([build.digitsum, other.digitsum], build.env, path, False,
-                                         rounds)
-        print(f"| {shape.name} | {ours * 1e3:.2f} | {theirs * 1e3:.2f} | {ours / theirs:.2f} |")
-        os.remove(path)
+    for shape in SHAPES + [STARTUP]:
+        path = inputs.path(shape, args.scale if shape is not STARTUP else 1)
+        rounds = args.runs if shape is not STARTUP else args.startup_runs
+        ours, theirs = alternate([build.digitsum, other.digitsum], build.env, path, False, rounds)
+        print(f"| {shape.name} | {median(ours) * 1e3:.2f} | {median(theirs) * 1e3:.2f} |"
+              f" {median(ours) / median(theirs):.2f} |")
     print()
 
 
@@ -276,34 +391,37 @@ def memory_growth(build, scale):
     large, output = peak_rss(build.digitsum, two_tokens)
     print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {large} KiB for two"
           f" {max(1, token // MIB)} MiB tokens (growth {large - small} KiB)")
-    if output != b"2147483647":
-        print(f"wrong output on piped tokens: {output!r}", file=sys.stderr)
-        return False
-    return True
+    return check("piped tokens", output, b"2147483647")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("builds", nargs="+", help="build folders of the bench presets")
-    parser.add_argument("--smoke", action="store_true", help="tiny inputs, few runs")
-    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--smoke", action="store_true", help="small inputs, few runs")
+    parser.add_argument("--runs", type=int, default=11, help="rounds on each large input")
+    parser.add_argument("--startup-runs", type=int, default=501, help="rounds on `12 34`")
+    parser.add_argument("--no-large", dest="large", action="store_false",
+                        help="leave out the large files (up to 4 GB)")
     parser.add_argument("--versus", metavar="BUILD_DIR",
                         help="also time the first build's program against this one's")
     args = parser.parse_args()
     builds = [Build(folder) for folder in args.builds]
-    scale = 0.01 if args.smoke else 1
-    runs = 3 if args.smoke else args.runs
-    print(f"Median of {runs} runs each; the program and its yardstick alternate.")
+    args.scale = 0.01 if args.smoke else 1
+    if args.smoke:
+        args.runs, args.startup_runs = 3, 31
+    print(f"Median of {args.runs} runs on each large input, {args.startup_runs} on `12 34`;"
+          " the commands of a row alternate.")
     if args.smoke:
         print("(smoke run: every input is 100 times smaller than its name says)")
     print()
     ok = True
     with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
+        inputs = Inputs(tmp)
         for build in builds:
             with build:
-                ok = bench_build(build, tmp, scale, runs) and ok
+                ok = bench_build(build, inputs, args) and ok
         if args.versus:
-            bench_versus(builds[0], Build(args.versus), tmp, scale, runs)
+            bench_versus(builds[0], Build(args.versus), inputs, args)
     return 0 if ok else 1
 
 

@@ -42,6 +42,11 @@ endforeach()
 # the C library lacks one (libssp on mingw-w64).
 target_compile_options(digitsum_hardening INTERFACE ${_digitsum_hardening_used})
 target_link_options(digitsum_hardening INTERFACE ${_digitsum_hardening_used})
+# Whether code is built with stack canaries: on Windows the program then
+# brings its own guard, seeded without ADVAPI32.dll (src/runtime/).
+if("-fstack-protector-strong" IN_LIST _digitsum_hardening_used)
+  set(DIGITSUM_STACK_PROTECTOR ON)
+endif()
 
 # _FORTIFY_SOURCE does nothing without optimisation and warns about it.
 # Undefining it first replaces a level the compiler may predefine.

@@ -7,6 +7,7 @@
 #include "scan/byte_scanner.hpp"
 #include "scan/kinds.hpp"
 #include "scan/target_region.hpp"
+#include "scan/x86_features.hpp"
 
 #include <bit>
 #include <concepts>
@@ -69,7 +70,7 @@ namespace digitsum {
 namespace {
 
 // Outside the region: it runs before anyone knows whether avx2 may.
-bool supported() noexcept { return __builtin_cpu_supports("avx2"); }
+bool supported() noexcept { return x86::has_avx2(); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@ Usage: cli_test.py --exe PATH [--emulator CMD] [unittest arguments]
 import argparse
 import errno
 import os
+import resource
 import select
 import shlex
 import signal
@@ -18,6 +19,8 @@ import unittest
 
 COMMAND = []  # emulator words, then the executable; set in main()
 WINDOWS = False  # whether the executable is a Windows one, run under Wine
+EMULATED = False  # whether an emulator runs the executable
+SANITIZED = False  # whether the executable carries a sanitizer's run time
 TIMEOUT = 60
 
 
@@ -342,14 +345,57 @@ class WriteFailure(unittest.TestCase):
         one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
 
 
+class AddressSpaceLimit(unittest.TestCase):
+    """Where the system refuses the program memory, it fails with the one
+    line, or cannot start at all; it never aborts."""
+
+    def setUp(self):
+        # The limit must fall on the program's own process, on Linux, with
+        # no sanitizer's run time reserving its shadow memory.
+        if WINDOWS or EMULATED or SANITIZED or not sys.platform.startswith("linux"):
+            self.skipTest("needs the program running natively on Linux, unsanitized")
+
+    def test_too_little_address_space_never_ends_in_a_signal(self):
+        started = 0
+        # From 1 MiB: below some 700 KiB the kernel cannot map the program's
+        # image and kills it before any of its code runs.
+        for kib in range(1024, 8 * 1024 + 1, 64):
+            limit = kib << 10
+
+            def limit_address_space(limit=limit):
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+            with self.subTest(kib=kib):
+                result = subprocess.run(COMMAND, input=b"12 34\n", capture_output=True,
+                                        timeout=TIMEOUT, check=False,
+                                        preexec_fn=limit_address_space)
+                self.assertGreaterEqual(result.returncode, 0, result.stderr)
+                if result.returncode == 0:
+                    started += 1
+                    self.assertEqual((result.stdout, result.stderr), (b"55", b""))
+                elif result.returncode == 127:
+                    # The dynamic loader could not map the C library: the
+                    # program's own code never ran.
+                    self.assertIn(b"error while loading shared libraries", result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stdout, b"")
+                    one_error_line(self, result.stderr, b"digitsum: ")
+        # The range reaches limits where the program runs.
+        self.assertGreater(started, 0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--sanitized", action="store_true")
     args, rest = parser.parse_known_args()
     COMMAND.extend(shlex.split(args.emulator) + [args.exe])
-    global WINDOWS  # pylint: disable=global-statement
+    global WINDOWS, EMULATED, SANITIZED  # pylint: disable=global-statement
     WINDOWS = args.exe.lower().endswith(".exe")
+    EMULATED = bool(args.emulator)
+    SANITIZED = args.sanitized
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
