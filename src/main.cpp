@@ -11,20 +11,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <span>
 
 namespace {
 
 // One line on standard error, "digitsum: <what>: <the system's text>", and
-// the failure status. The line is formatted in a buffer of its own, so the
-// way out allocates nothing; a text too long for it is cut short.
+// the failure status. The line is formatted in buffers of its own, so the
+// way out allocates nothing; a text too long for them is cut short.
 int fail(const char* what, int error) {
-  std::array<char, 256> line{};
-  const int length =
-      std::snprintf(line.data(), line.size(), "digitsum: %s: %s\n", what, std::strerror(error));
+  std::array<char, 256> text{};
+  std::array<char, 320> line{};
+  const int length = std::snprintf(line.data(), line.size(), "digitsum: %s: %s\n", what,
+                                   digitsum::error_text(error, text));
   if (length > 0) {
-    const auto size = std::min(static_cast<std::size_t>(length), line.size() - 1);
+    const std::size_t size = std::min(static_cast<std::size_t>(length), line.size() - 1);
     line[size - 1] = '\n';
     static_cast<void>(digitsum::write_all(digitsum::kStandardError, {line.data(), size}));
   }

@@ -1,7 +1,5 @@
 #include "io/descriptor.hpp"
 
-#include <cerrno>
-
 namespace digitsum {
 
 int write_all(int fd, std::string_view bytes) noexcept {
@@ -9,9 +7,6 @@ int write_all(int fd, std::string_view bytes) noexcept {
     const Transfer wrote = write_descriptor(fd, bytes);
     if (wrote.error != 0) {
       return wrote.error;
-    }
-    if (wrote.bytes == 0) {
-      return EIO;  // a zero-byte write would repeat forever
     }
     bytes.remove_prefix(wrote.bytes);
   }

@@ -12,7 +12,8 @@ inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
 // What one transfer moved: a count of bytes, or, when `error` is not 0, the
-// errno value of the call that failed.
+// system's code for why the call failed (an errno value on POSIX, a Win32
+// error code on Windows).
 struct Transfer {
   std::size_t bytes = 0;
   int error = 0;
@@ -29,14 +30,20 @@ struct Transfer {
 
 // One read or write on `fd`: it returns what the file, console or pipe took
 // or gave, at least one byte, instead of waiting to fill the buffer (a read
-// gives 0 only at the end of input). Interrupted calls are retried, and a
-// descriptor left non-blocking is waited on until it is ready.
+// gives 0 only at the end of input; a write that takes nothing of a
+// non-empty text fails). Interrupted calls are retried, and a descriptor
+// left non-blocking is waited on until it is ready.
 [[nodiscard]] Transfer read_descriptor(int fd, std::span<char> buffer) noexcept;
 [[nodiscard]] Transfer write_descriptor(int fd, std::string_view bytes) noexcept;
 
-// Writes all of `bytes` to `fd`, unbuffered. Returns 0, or the errno value
-// of the write that failed.
+// Writes all of `bytes` to `fd`, unbuffered. Returns 0, or the error code of
+// the write that failed.
 [[nodiscard]] int write_all(int fd, std::string_view bytes) noexcept;
+
+// The system's own text for an error code of a transfer, on one line and
+// without a final full stop. It may be written into `room`, cut short if it
+// does not fit, and stays valid while `room` does.
+[[nodiscard]] const char* error_text(int error, std::span<char> room) noexcept;
 
 }  // namespace digitsum
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -74,7 +75,14 @@ Transfer read_descriptor(int fd, std::span<char> buffer) noexcept {
 
 Transfer write_descriptor(int fd, std::string_view bytes) noexcept {
   const std::size_t size = std::min(bytes.size(), kMaxTransfer);
-  return retry(fd, true, [fd, &bytes, size] { return ::write(fd, bytes.data(), size); });
+  const Transfer wrote =
+      retry(fd, true, [fd, &bytes, size] { return ::write(fd, bytes.data(), size); });
+  // A write that takes nothing would be repeated forever.
+  return wrote.error == 0 && wrote.bytes == 0 && size != 0 ? Transfer{0, EIO} : wrote;
+}
+
+const char* error_text(int error, std::span<char> /*room*/) noexcept {
+  return std::strerror(error);
 }
 
 }  // namespace digitsum

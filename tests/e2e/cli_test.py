@@ -226,20 +226,27 @@ class ReadFailure(unittest.TestCase):
             os.close(fd)
 
     def test_unreadable_standard_input_prints_no_value(self):
+        # The reason is the system's own text: strerror on Linux; on Windows
+        # the Win32 error's, which the C run time would have turned into
+        # "Invalid argument" for most failures.
         cases = [
             ("a directory", lambda: os.open(os.path.dirname(__file__), os.O_RDONLY),
-             os.strerror(errno.EISDIR)),
+             os.strerror(errno.EISDIR), None),
             ("opened for writing only", lambda: os.open(os.devnull, os.O_WRONLY),
-             os.strerror(errno.EBADF)),
+             os.strerror(errno.EBADF), "handle"),
         ]
-        for name, open_stdin, reason in cases:
+        for name, open_stdin, reason, windows_word in cases:
             with self.subTest(stdin=name):
                 result = self.run_with_stdin(open_stdin)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, b"")
                 line = one_error_line(self, result.stderr, b"digitsum: cannot read standard input: ")
-                if not WINDOWS:  # the Windows run time has errors of its own
+                if not WINDOWS:
                     self.assertIn(reason.encode(), line)
+                else:
+                    self.assertNotIn(b"Invalid argument", line)
+                    if windows_word:
+                        self.assertIn(windows_word.encode(), line.lower())
 
     def test_closed_standard_input_prints_no_value(self):
         result = subprocess.run(COMMAND, stdin=None, capture_output=True, timeout=TIMEOUT,
@@ -332,7 +339,8 @@ class WriteFailure(unittest.TestCase):
             os.close(write_end)
         if WINDOWS:
             self.assertEqual(result.returncode, 1)
-            one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
+            line = one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
+            self.assertIn(b"pipe", line.lower())
         else:
             self.assertEqual(result.returncode, -signal.SIGPIPE)
             self.assertEqual(result.stderr, b"")
