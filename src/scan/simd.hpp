@@ -159,6 +159,9 @@ const char* find_first(const char* first, const char* last) noexcept {
       for (const char* hit :
            {first_in<I, K>(first, a), first_in<I, K>(first + kWidth, b),
             first_in<I, K>(first + 2 * kWidth, c), first_in<I, K>(first + 3 * kWidth, d)}) {
+        // The first of four hits, or none: a loop says it as plainly as
+        // std::find_if, which every back-end would have to include first.
+        // cppcheck-suppress useStlAlgorithm
         if (hit != nullptr) {
           return hit;
         }
