@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,6 +137,25 @@ TEST(ByteScanners, ThePortableOneComesFirstAndTheBestIsRunnable) {
   for (auto later = at + 1; later != all.end(); ++later) {
     EXPECT_FALSE((*later)->supported()) << (*later)->name;
   }
+}
+
+// A back-end that a wrong guard leaves out goes unnoticed otherwise: every
+// search still gives the right answers, only slower. Each processor family
+// has its own, by the compiler's own names for it, and NEON always runs.
+TEST(ByteScanners, EachProcessorFamilyHasItsVectorBackEnds) {
+  const auto all = digitsum::byte_scanners();
+  std::vector<std::string_view> names(all.size());
+  std::transform(all.begin(), all.end(), names.begin(),
+                 [](const ByteScanner* scanner) { return scanner->name; });
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  const std::vector<std::string_view> expected = {"word", "sse2", "avx2"};
+#elif defined(__GNUC__) && defined(__aarch64__) && defined(__AARCH64EL__)
+  const std::vector<std::string_view> expected = {"word", "neon"};
+  EXPECT_EQ(digitsum::best_byte_scanner().name, "neon");
+#else
+  const std::vector<std::string_view> expected = {"word"};
+#endif
+  EXPECT_EQ(names, expected);
 }
 
 TEST(ByteClass, SpaceIsExactlyTheSixCLocaleBytes) {

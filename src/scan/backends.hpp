@@ -9,6 +9,12 @@
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define DIGITSUM_X86_BYTE_SCANNERS 1
 #endif
+// NEON is in every 64-bit ARM processor, so its back-end is always there.
+// Its masks read a narrowed vector as a little-endian word: a big-endian
+// ARM build keeps to the portable back-end.
+#if defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON) && defined(__AARCH64EL__)
+#define DIGITSUM_NEON_BYTE_SCANNER 1
+#endif
 
 namespace digitsum {
 
@@ -18,6 +24,9 @@ extern const ByteScanner kWordByteScanner;
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
 extern const ByteScanner kSse2ByteScanner;
 extern const ByteScanner kAvx2ByteScanner;
+#endif
+#ifdef DIGITSUM_NEON_BYTE_SCANNER
+extern const ByteScanner kNeonByteScanner;
 #endif
 
 }  // namespace digitsum

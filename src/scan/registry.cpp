@@ -8,12 +8,16 @@
 namespace digitsum {
 namespace {
 
+constexpr auto kByteScanners = std::to_array<const ByteScanner*>({
+    &kWordByteScanner,
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
-constexpr std::array<const ByteScanner*, 3> kByteScanners = {&kWordByteScanner, &kSse2ByteScanner,
-                                                             &kAvx2ByteScanner};
-#else
-constexpr std::array<const ByteScanner*, 1> kByteScanners = {&kWordByteScanner};
+    &kSse2ByteScanner,
+    &kAvx2ByteScanner,
 #endif
+#ifdef DIGITSUM_NEON_BYTE_SCANNER
+    &kNeonByteScanner,
+#endif
+});
 
 }  // namespace
 

@@ -2,11 +2,12 @@
 #define DIGITSUM_SCAN_SIMD_HPP
 
 // The searches of every vector back-end, written once over an instruction
-// set. A back-end includes this inside its target region (see
-// target_region.hpp), so all of it is compiled for that instruction set;
-// before the region it includes what this file uses: kinds.hpp,
-// byte_scanner.hpp, <bit>, <concepts>, <cstddef>, <initializer_list>,
-// <limits>, <string_view> and its intrinsics.
+// set. A back-end for an instruction set beyond the build's baseline
+// includes this inside its target region (see target_region.hpp), so all of
+// it is compiled for that instruction set (NEON, part of every 64-bit ARM
+// processor, needs no region). Before it, the back-end includes what this
+// file uses: kinds.hpp, byte_scanner.hpp, <bit>, <concepts>, <cstddef>,
+// <initializer_list>, <limits>, <string_view> and its intrinsics.
 
 namespace digitsum::simd {
 
@@ -158,6 +159,9 @@ const char* find_first(const char* first, const char* last) noexcept {
       for (const char* hit :
            {first_in<I, K>(first, a), first_in<I, K>(first + kWidth, b),
             first_in<I, K>(first + 2 * kWidth, c), first_in<I, K>(first + 3 * kWidth, d)}) {
+        // The first of four hits, or none: a loop says it as plainly as
+        // std::find_if, which every back-end would have to include first.
+        // cppcheck-suppress useStlAlgorithm
         if (hit != nullptr) {
           return hit;
         }
