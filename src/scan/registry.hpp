@@ -11,7 +11,7 @@ namespace digitsum {
 // the portable one first, the fastest last.
 [[nodiscard]] std::span<const ByteScanner* const> byte_scanners() noexcept;
 
-// Eight-byte words in plain C++: runs everywhere.
+// Machine words in plain C++: runs everywhere.
 [[nodiscard]] const ByteScanner& portable_byte_scanner() noexcept;
 
 // The fastest back-end this processor can run.
