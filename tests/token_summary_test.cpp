@@ -13,8 +13,10 @@
 
 namespace {
 
+using digitsum::concat;
 using digitsum::summarize;
 using digitsum::TokenSummary;
+using namespace std::string_literals;
 using digitsum::testing_support::runnable_scanners;
 using Digits = std::array<std::uint8_t, TokenSummary::kWindow>;
 
@@ -129,6 +131,88 @@ TEST(TokenSummary, CountsPastFourGigabytes) {
   expected.length = (std::uint64_t{1} << 32U) + 11U;
   expected.tail.fill(7);
   EXPECT_EQ(s, expected);
+}
+
+// Joining two summaries must give what summarize gives for the joined
+// bytes, wherever the token is cut. Every cut of each of these tokens:
+// zero runs on both sides of the head's end, non-zero digits just before,
+// at and after position kWindow, short fronts whose back's head digits move
+// past the head, and bytes that are not digits.
+const auto kJoinedTokens = std::to_array<std::string>({
+    "",
+    "7",
+    "1230000000500",
+    std::string(17, '0'),
+    std::string(20, '0') + "3",
+    "0000000001000000",
+    "00000000001",
+    "000000000090",
+    "12345678901234567890123",
+    std::string(25, '0') + "9" + std::string(25, '0'),
+    "a0\xff"s + "0000000009x",
+    "5" + std::string(30, '0') + "4",
+});
+
+TEST(TokenSummary, ConcatAtEveryCutEqualsTheWhole) {
+  for (const auto* scanner : runnable_scanners()) {
+    for (const std::string& token : kJoinedTokens) {
+      const TokenSummary whole = summarize(token, *scanner);
+      for (std::size_t cut = 0; cut <= token.size(); ++cut) {
+        const std::string_view view = token;
+        EXPECT_EQ(
+            concat(summarize(view.substr(0, cut), *scanner), summarize(view.substr(cut), *scanner)),
+            whole)
+            << scanner->name << ' ' << testing::PrintToString(token) << " cut at " << cut;
+      }
+    }
+  }
+}
+
+// Three pieces joined in both groupings, and the empty summary on either
+// side, for tokens shaped to put digits near the window's edges.
+TEST(TokenSummary, ConcatIsAssociativeWithTheEmptySummaryAsIdentity) {
+  digitsum::testing_support::TokenGenerator generator(5);
+  std::mt19937 rng(17);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string token = generator.token(round % 2 == 0 ? 30 : 300);
+    auto cut = [&rng](std::size_t hi) {
+      return std::uniform_int_distribution<std::size_t>(0, hi)(rng);
+    };
+    const std::string_view view = token;
+    const std::string_view a = view.substr(0, cut(view.size()));
+    const std::string_view b = view.substr(a.size(), cut(view.size() - a.size()));
+    const std::string_view c = view.substr(a.size() + b.size());
+    const TokenSummary whole = summarize(token);
+    ASSERT_EQ(concat(concat(summarize(a), summarize(b)), summarize(c)), whole)
+        << testing::PrintToString(token) << ' ' << a.size() << '+' << b.size();
+    ASSERT_EQ(concat(summarize(a), concat(summarize(b), summarize(c))), whole)
+        << testing::PrintToString(token) << ' ' << a.size() << '+' << b.size();
+    ASSERT_EQ(concat(TokenSummary{}, whole), whole);
+    ASSERT_EQ(concat(whole, TokenSummary{}), whole);
+  }
+}
+
+// Joined pieces add up past 2^32 bytes in every build, positions included.
+TEST(TokenSummary, ConcatCountsPastFourGigabytes) {
+  TokenSummary zeros = summarize(std::string(std::size_t{1} << 20U, '0'));
+  for (int i = 0; i < 12; ++i) {
+    zeros = concat(zeros, zeros);
+  }
+  constexpr std::uint64_t k4G = std::uint64_t{1} << 32U;
+  ASSERT_EQ(zeros, (TokenSummary{.length = k4G}));
+
+  EXPECT_EQ(
+      concat(concat(zeros, summarize("5")), zeros),
+      (TokenSummary{.length = 2 * k4G + 1, .first_nonzero = k4G, .first_nonzero_past_head = k4G}));
+  EXPECT_EQ(
+      concat(summarize("00000005"), zeros),
+      (TokenSummary{.length = k4G + 8, .head = {0, 0, 0, 0, 0, 0, 0, 5}, .first_nonzero = 7}));
+  EXPECT_EQ(concat(summarize("00000005"), concat(zeros, summarize("123"))),
+            (TokenSummary{.length = k4G + 11,
+                          .head = {0, 0, 0, 0, 0, 0, 0, 5},
+                          .tail = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3},
+                          .first_nonzero = 7,
+                          .first_nonzero_past_head = k4G + 8}));
 }
 
 }  // namespace

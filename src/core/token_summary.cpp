@@ -71,4 +71,73 @@ TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexce
   return summary;
 }
 
+// Why the join is exact. Let x and y be the bytes of front and back, of
+// lengths a and b, W the window, and z = xy; z's position i holds x's
+// position i when i < a and y's position i - a otherwise.
+// - Length: a + b.
+// - Head, position i < min(a + b, W): x's head[i] when i < a (i < W), and
+//   y's head[i - a] otherwise (i - a < W, i - a < b). Past a + b, y's head
+//   slots are 0, so the result's unused slots are 0 too.
+// - Tail, j positions before z's last, j < min(a + b, W): y's when j < b,
+//   the same slot of y's tail; otherwise x's position a - 1 - (j - b), the
+//   slot j - b before the last of x's tail (j - b < W). Past a + b that slot
+//   is one of x's unused ones, 0.
+// - First non-zero: x's when x has one, else a + y's, else none.
+// - First non-zero past the head, the first non-zero position i >= W of z.
+//   If x has one past its head it is the answer: x's positions are z's.
+//   Otherwise x is zero from W on, and the answer is a + p for y's first
+//   non-zero position p with a + p >= W. When a >= W that holds for every
+//   p: y's first non-zero. When a < W it asks for p >= W - a: y's head
+//   slots W - a .. W - 1 (0 past b) give the positions below W, and y's
+//   first non-zero past its head the rest.
+// Every field of the result is thus that of summarize(z): concat(S(x),
+// S(y)) = S(xy) for any x and y without white space, where S is summarize.
+// Hence concat(concat(S(x), S(y)), S(w)) = S(xyw) = concat(S(x), concat(
+// S(y), S(w))), and S("") = TokenSummary{} leaves the other side as it is.
+// Every summary append, summarize and concat make is S of its bytes. No
+// sum overflows: positions are below lengths, and a + b is the length of
+// bytes that exist.
+TokenSummary concat(const TokenSummary& front, const TokenSummary& back) noexcept {
+  constexpr std::size_t kWindow = TokenSummary::kWindow;
+  const std::uint64_t a = front.length;
+  const std::uint64_t b = back.length;
+
+  TokenSummary joined;
+  joined.length = a + b;
+  // Front's head slots, then back's from its first; back's tail slots,
+  // then front's before them from its last.
+  const auto from_front = static_cast<std::size_t>(std::min<std::uint64_t>(a, kWindow));
+  const auto from_back = static_cast<std::size_t>(std::min<std::uint64_t>(b, kWindow));
+  joined.head = front.head;
+  std::copy_n(back.head.begin(), kWindow - from_front, joined.head.begin() + from_front);
+  joined.tail = back.tail;
+  std::copy_n(front.tail.begin() + from_back, kWindow - from_back, joined.tail.begin());
+
+  if (front.first_nonzero != kNoPosition) {
+    joined.first_nonzero = front.first_nonzero;
+  } else if (back.first_nonzero != kNoPosition) {
+    joined.first_nonzero = a + back.first_nonzero;
+  }
+
+  if (front.first_nonzero_past_head != kNoPosition) {
+    joined.first_nonzero_past_head = front.first_nonzero_past_head;
+  } else if (a >= kWindow) {
+    if (back.first_nonzero != kNoPosition) {
+      joined.first_nonzero_past_head = a + back.first_nonzero;
+    }
+  } else {
+    for (auto p = static_cast<std::size_t>(kWindow - a); p < kWindow; ++p) {
+      if (back.head[p] != 0) {
+        joined.first_nonzero_past_head = a + p;
+        break;
+      }
+    }
+    if (joined.first_nonzero_past_head == kNoPosition &&
+        back.first_nonzero_past_head != kNoPosition) {
+      joined.first_nonzero_past_head = a + back.first_nonzero_past_head;
+    }
+  }
+  return joined;
+}
+
 }  // namespace digitsum

@@ -51,6 +51,13 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
 [[nodiscard]] TokenSummary summarize(std::string_view text,
                                      const ByteScanner& scanner = portable_byte_scanner()) noexcept;
 
+// The summary of the token whose bytes are front's followed by back's, as
+// summarize would give it for the joined bytes: a token cut into pieces
+// anywhere, each summarised on its own, joins back exactly. The join is
+// associative and the empty summary is its identity (token_summary.cpp
+// shows why).
+[[nodiscard]] TokenSummary concat(const TokenSummary& front, const TokenSummary& back) noexcept;
+
 }  // namespace digitsum
 
 #endif  // DIGITSUM_CORE_TOKEN_SUMMARY_HPP

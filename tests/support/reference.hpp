@@ -65,6 +65,22 @@ inline std::vector<std::string> tokens(std::string_view input, std::size_t count
   return out;
 }
 
+// Where a reader stands after the first `count` tokens of `input`: the
+// offset of the white-space byte right after the last of them, or
+// input.size() when the input ends first.
+inline std::size_t tokens_end(std::string_view input, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t token = 0; token < count; ++token) {
+    while (i < input.size() && is_space(input[i])) {
+      ++i;
+    }
+    while (i < input.size() && !is_space(input[i])) {
+      ++i;
+    }
+  }
+  return i;
+}
+
 // What an integer extraction leaves for a later read: the third token after
 // white space, an optional sign and digits are taken.
 inline std::string after_integer(std::string_view input) {
