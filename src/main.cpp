@@ -5,12 +5,14 @@
 #include "core/value_text.hpp"
 #include "io/descriptor.hpp"
 #include "io/descriptor_input.hpp"
+#include "io/file_tokens.hpp"
 #include "scan/registry.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 namespace {
@@ -44,15 +46,23 @@ int main() {
   constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
   alignas(64) static std::array<char, kBlockSize> block;
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
-  digitsum::DescriptorInput input(digitsum::kStandardInput, digitsum::prepare_standard_input()
-                                                                ? scanner.find_ctrl_z
-                                                                : digitsum::ByteFinder{nullptr});
+  const bool ends_at_ctrl_z = digitsum::prepare_standard_input();
+  digitsum::DescriptorInput input(digitsum::kStandardInput,
+                                  ends_at_ctrl_z ? scanner.find_ctrl_z : digitsum::ByteFinder{});
   digitsum::TokenReader reader(input, block, scanner);
 
-  const digitsum::DecimalText value = digitsum::value_text(reader);
+  // A large regular file is read by several threads at once, anything else
+  // as a stream. Either way the pause read goes on from the stream.
+  std::optional<digitsum::FileTokens> file;
+  if (!ends_at_ctrl_z) {
+    file = digitsum::read_file_tokens(digitsum::kStandardInput, block, scanner);
+  }
+  const digitsum::DecimalText value =
+      file ? digitsum::value_text(file->tokens.first, file->tokens.second)
+           : digitsum::value_text(reader);
   // A failed read is no end of input: a value from part of it would be
   // wrong, so none is printed.
-  if (const int error = input.error(); error != 0) {
+  if (const int error = file ? file->error : input.error(); error != 0) {
     return fail("cannot read standard input", error);
   }
 

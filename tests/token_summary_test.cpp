@@ -150,7 +150,7 @@ const auto kJoinedTokens = std::to_array<std::string>({
     "12345678901234567890123",
     std::string(25, '0') + "9" + std::string(25, '0'),
     "a0\xff"s + "0000000009x",
-    "5" + std::string(30, '0') + "4",
+    "5"s + std::string(30, '0') + "4",
 });
 
 TEST(TokenSummary, ConcatAtEveryCutEqualsTheWhole) {

@@ -20,6 +20,12 @@ template <ByteSource Source>
   return DecimalText(digit_sum(first, second));
 }
 
+// The same for two tokens read some other way.
+[[nodiscard]] inline DecimalText value_text(const TokenSummary& first,
+                                            const TokenSummary& second) noexcept {
+  return DecimalText(digit_sum(first, second));
+}
+
 }  // namespace digitsum
 
 #endif  // DIGITSUM_CORE_VALUE_TEXT_HPP

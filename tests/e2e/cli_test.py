@@ -144,6 +144,76 @@ class LargeInput(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
 
+class RegularFile(unittest.TestCase):
+    """A regular file on standard input, large enough to be read by several
+    threads where the platform has them, against the same bytes through a
+    pipe, which are read as a stream."""
+
+    SIZE = 40 << 20  # comfortably past the size where threads start
+    BLOCK = 256 << 10  # the program's read size
+
+    @staticmethod
+    def spaces(count):
+        return (b" \t\n\v\f\r" * (count // 6 + 1))[:count]
+
+    def run_file(self, data, offset=0, **kwargs):
+        """Runs the program with `data` in a file on standard input, starting
+        at `offset`; returns the result and where it left the file offset."""
+        with tempfile.TemporaryFile() as file:
+            file.write(data)
+            file.flush()
+            os.lseek(file.fileno(), offset, os.SEEK_SET)
+            result = subprocess.run(COMMAND, stdin=file, capture_output=True, timeout=TIMEOUT,
+                                    check=False, **kwargs)
+            return result, os.lseek(file.fileno(), 0, os.SEEK_CUR)
+
+    def cases(self):
+        """Each case: a name, the bytes up to the second token, what follows,
+        and how much of what follows the pause number takes (all of it when
+        the input ends first)."""
+        half = self.SIZE // 2
+        return [
+            # Tokens that run across many chunks, with zero runs at the joins.
+            ("long tokens", b"4" + b"0" * half + b" " + b"0" * (half - 1) + b"3", b" 9 x", 2),
+            ("random digits", bytes(b"0123456789"[i * 7 % 10] for i in range(half)) + b" "
+             + bytes(b"0123456789"[i * 3 % 10] for i in range(half)), b"\n-42\n", 4),
+            # Both tokens far into the file, after white space.
+            ("late tokens", self.spaces(half) + b"12" + self.spaces(half) + b"34", b" 7", 2),
+            # Both tokens in the first block: no thread is needed.
+            ("early tokens", b"12 34", b" 99 " + b"5" * self.SIZE, 3),
+            ("no second token", self.spaces(half) + b"7" + b"1" * half, b"", 0),
+            ("white space only", self.spaces(self.SIZE), b"", 0),
+        ]
+
+    def test_same_value_as_a_stream_and_the_offset_after_the_pause_number(self):
+        for name, tokens, rest, pause in self.cases():
+            with self.subTest(name):
+                streamed = run(tokens + rest)
+                result, offset = self.run_file(tokens + rest)
+                self.assertEqual((result.stdout, result.returncode, result.stderr),
+                                 (streamed.stdout, 0, b""))
+                # The offset stands at or past the end of the pause number,
+                # and at most a block beyond.
+                pause_end = len(tokens) + pause
+                self.assertGreaterEqual(offset, pause_end)
+                self.assertLessEqual(offset, pause_end + self.BLOCK)
+
+    def test_reads_from_where_the_caller_left_the_offset(self):
+        skipped = b"99 99 " + self.spaces(1000)
+        tokens = b"1" + b"0" * self.SIZE + b" 5\n"
+        result, _ = self.run_file(skipped + tokens, offset=len(skipped))
+        self.assertEqual((result.stdout, result.returncode), (run(tokens).stdout, 0))
+
+    @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs CPU affinity")
+    def test_one_cpu_gives_the_same_value(self):
+        one_cpu = min(os.sched_getaffinity(0))
+        for name, tokens, rest, _ in self.cases()[:3]:
+            with self.subTest(name):
+                result, _ = self.run_file(tokens + rest,
+                                          preexec_fn=lambda: os.sched_setaffinity(0, {one_cpu}))
+                self.assertEqual((result.stdout, result.returncode), (run(tokens + rest).stdout, 0))
+
+
 class Pause(unittest.TestCase):
     def start(self):
         return subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -325,7 +395,8 @@ class WriteFailure(unittest.TestCase):
                                     stderr=subprocess.PIPE, timeout=TIMEOUT, check=False)
         self.assertEqual(result.returncode, 1)
         line = one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
-        self.assertIn(b"No space left on device", line)
+        # The system's text: strerror's, or on Windows the Win32 error's.
+        self.assertRegex(line, rb"Disk full|not enough space" if WINDOWS else rb"No space left")
 
     def test_output_whose_reader_has_gone(self):
         # A Unix filter ends by SIGPIPE, as the shell expects; the Windows
@@ -363,24 +434,22 @@ class AddressSpaceLimit(unittest.TestCase):
         if WINDOWS or EMULATED or SANITIZED or not sys.platform.startswith("linux"):
             self.skipTest("needs the program running natively on Linux, unsanitized")
 
-    def test_too_little_address_space_never_ends_in_a_signal(self):
+    def check_under_limits(self, kibs, open_stdin, expected):
         started = 0
-        # From 1 MiB: below some 700 KiB the kernel cannot map the program's
-        # image and kills it before any of its code runs.
-        for kib in range(1024, 8 * 1024 + 1, 64):
+        for kib in kibs:
             limit = kib << 10
 
             def limit_address_space(limit=limit):
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-            with self.subTest(kib=kib):
-                result = subprocess.run(COMMAND, input=b"12 34\n", capture_output=True,
+            with self.subTest(kib=kib), open_stdin() as stdin:
+                result = subprocess.run(COMMAND, stdin=stdin, capture_output=True,
                                         timeout=TIMEOUT, check=False,
                                         preexec_fn=limit_address_space)
                 self.assertGreaterEqual(result.returncode, 0, result.stderr)
                 if result.returncode == 0:
                     started += 1
-                    self.assertEqual((result.stdout, result.stderr), (b"55", b""))
+                    self.assertEqual((result.stdout, result.stderr), (expected, b""))
                 elif result.returncode == 127:
                     # The dynamic loader could not map the C library: the
                     # program's own code never ran.
@@ -391,6 +460,26 @@ class AddressSpaceLimit(unittest.TestCase):
                     one_error_line(self, result.stderr, b"digitsum: ")
         # The range reaches limits where the program runs.
         self.assertGreater(started, 0)
+
+    def test_too_little_address_space_never_ends_in_a_signal(self):
+        def small_input():
+            file = tempfile.TemporaryFile()
+            file.write(b"12 34\n")
+            file.seek(0)
+            return file
+
+        # From 1 MiB: below some 700 KiB the kernel cannot map the program's
+        # image and kills it before any of its code runs.
+        self.check_under_limits(range(1024, 8 * 1024 + 1, 64), small_input, b"55")
+
+    def test_a_large_file_needs_no_more_than_the_system_gives(self):
+        # Threads and their buffers that cannot be had mean fewer threads,
+        # or none.
+        with tempfile.NamedTemporaryFile() as file:
+            file.write(b"1" + b"0" * (40 << 20) + b" 7\n")
+            file.flush()
+            self.check_under_limits(range(2 * 1024, 16 * 1024 + 1, 256),
+                                    lambda: open(file.name, "rb"), b"2147483647")
 
 
 def main():
