@@ -61,7 +61,7 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
   }
 
   const auto took = static_cast<std::size_t>(p - begin);
-  shift_into_tail(summary.tail, bytes.substr(0, took));
+  shift_into_tail(summary.tail, std::string_view(bytes.data(), took));
   return took;
 }
 
