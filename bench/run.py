@@ -187,6 +187,7 @@ class Build:
         self.limit = self.command("reading_limit" + suffix)
         self.smallest = self.command("smallest" + suffix)
         self.smallest_static = None if self.windows else self.command("smallest_static")
+        self.sequential = None if self.windows else self.command("digitsum_sequential")
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -292,38 +293,68 @@ def throughput(build, inputs, scale, runs, ours_start, limit_start):
     return ok
 
 
-def threads_started(build, path):
-    """How many threads one run started, counted by strace in an untimed
-    run; None without strace."""
+def threads_started(build, path, cpus):
+    """How many threads one run on `cpus` started besides the main one,
+    counted by strace in an untimed run; None without strace."""
     if STRACE is None or build.windows:
         return None
     with tempfile.NamedTemporaryFile() as log, open(path, "rb") as source:
         subprocess.run([STRACE, "-f", "-qq", "-e", "trace=clone,clone3", "-o", log.name]
-                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True)
+                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True,
+                       preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
         with open(log.name, encoding="utf-8") as lines:
             # A call that made a thread returns its id, on the call's line or
             # on the line where strace shows it resumed.
             return sum(1 for line in lines if "clone" in line and CREATED.search(line))
 
 
+def one_cpu():
+    """The lowest CPU this process may run on, for runs limited to it."""
+    return {min(os.sched_getaffinity(0))}
+
+
+def alternate_on(cpus, commands, env, path, runs):
+    """alternate() with every command limited to `cpus`, which the children
+    inherit from this process."""
+    if cpus is None:
+        return alternate(commands, env, path, False, runs)
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, cpus)
+    try:
+        return alternate(commands, env, path, False, runs)
+    finally:
+        os.sched_setaffinity(0, allowed)
+
+
 def large_files(build, inputs, scale, runs):
-    """Large regular files: the program against the reading limit, with the
-    CPU time of each and the threads the program started."""
+    """Large regular files: the program against the reading limit and
+    against the same program built to read every input as a stream, with
+    the CPU time of each and the threads the program started. The last rows
+    are where threads cannot pay: a small file, and a run on one CPU."""
     ok = True
-    print("Large files, read from the file (page cache):")
+    print("Regular files (in the page cache) on standard input; ratios: digitsum over each:")
     print()
-    print("| input | bytes | digitsum ms | reading limit ms | ratio | digitsum CPU ms |"
-          " reading limit CPU ms | threads |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
-    for shape in LARGE_SHAPES:
-        path = inputs.path(shape, scale)
+    print("| input | bytes | threads | digitsum ms | reading limit ms | ratio | sequential ms |"
+          " ratio | digitsum CPU ms | sequential CPU ms | CPU ratio |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    rows = [(shape, scale, None, shape.name) for shape in LARGE_SHAPES]
+    rows.append((STARTUP, 1, None, "`12 34`, from a file"))
+    rows.append((LARGE_SHAPES[1], scale, one_cpu(), LARGE_SHAPES[1].name + ", on one CPU"))
+    for shape, shape_scale, cpus, label in rows:
+        path = inputs.path(shape, shape_scale)
         size = os.path.getsize(path)
-        ours, limit = alternate([build.digitsum, build.limit], build.env, path, False, runs)
-        ok = check(shape.name, ours[-1].output, shape.expected) and ok
-        threads = threads_started(build, path)
-        print(f"| {shape.name} | {size} | {median(ours) * 1e3:.1f} | {median(limit) * 1e3:.1f} |"
-              f" {median(ours) / median(limit):.2f} | {median(ours, 'cpu') * 1e3:.1f} |"
-              f" {median(limit, 'cpu') * 1e3:.1f} | {'?' if threads is None else threads} |")
+        rounds = runs if shape is not STARTUP else 3 * runs
+        ours, limit, sequential = alternate_on(
+            cpus, [build.digitsum, build.limit, build.sequential], build.env, path, rounds)
+        ok = check(label, ours[-1].output, shape.expected) and ok
+        ok = check(label, sequential[-1].output, shape.expected) and ok
+        started = threads_started(build, path, cpus)
+        threads = "?" if started is None else started + 1  # the main thread too
+        print(f"| {label} | {size} | {threads} | {median(ours) * 1e3:.2f} |"
+              f" {median(limit) * 1e3:.2f} | {median(ours) / median(limit):.2f} |"
+              f" {median(sequential) * 1e3:.2f} | {median(ours) / median(sequential):.3f} |"
+              f" {median(ours, 'cpu') * 1e3:.1f} | {median(sequential, 'cpu') * 1e3:.1f} |"
+              f" {median(ours, 'cpu') / max(median(sequential, 'cpu'), 1e-9):.2f} |")
     print()
     return ok
 

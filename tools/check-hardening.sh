@@ -23,7 +23,7 @@ echo "$report"
 
 # The objects our build linked into the program, archives unpacked.
 mapfile -t objects < <(find "$build"/src/CMakeFiles/digitsum.dir -name '*.o')
-for archive in "$build"/src/libdigitsum_core.a "$build"/src/libdigitsum.a; do
+for archive in "$build"/src/libdigitsum_*.a; do
   mkdir -p "$work/ar/${archive##*/}"
   (cd "$work/ar/${archive##*/}" && ar x "$archive")
   objects+=("$work/ar/${archive##*/}"/*.o)

@@ -29,14 +29,28 @@ constexpr std::uint64_t kChunkSize = std::uint64_t{8} << 20U;
 // Past the first block, threads pay only when this much is left: a thread
 // costs some 40 us to start and join, and its first reads are cold.
 constexpr std::uint64_t kParallelFrom = std::uint64_t{32} << 20U;
-// And each one more thread pays for itself over this much of the file.
-constexpr std::uint64_t kBytesPerThread = std::uint64_t{24} << 20U;
+// The threads share the memory's bandwidth, so each one more adds less
+// speed than the one before, while every thread's reads grow slower and
+// its CPU time longer. Thread counts as the square root of the size in
+// units of this much keep the CPU time within about 1.5 times one
+// thread's: 2 threads at 48 MiB, 8 at 1 GB, 16 at 3 GiB.
+constexpr std::uint64_t kThreadScale = std::uint64_t{12} << 20U;
 constexpr std::size_t kMaxThreads = 32;
 // Chunks grow with the file beyond this many, so that the table of their
 // results stays small (about 1 MiB).
 constexpr std::uint64_t kMaxChunks = 4096;
 // A worker's stack: summarising needs little.
 constexpr std::size_t kStackSize = std::size_t{128} << 10U;
+
+// The largest n with n * n <= x.
+constexpr std::uint64_t square_root(std::uint64_t x) noexcept {
+  std::uint64_t n = 0;
+  while ((n + 1) * (n + 1) <= x) {
+    ++n;
+  }
+  return n;
+}
+static_assert(square_root(0) == 0 && square_root(80) == 8 && square_root(81) == 9);
 
 // How many CPUs the process may run on: its affinity mask.
 std::size_t usable_cpus() noexcept {
@@ -227,8 +241,8 @@ void read_in_parallel(Scan& scan, std::uint64_t end, std::size_t cpus, std::span
   const std::uint64_t chunk_size =
       std::max(kChunkSize, (left / kMaxChunks + block_size) / block_size * block_size);
   const std::uint64_t chunks = (left + chunk_size - 1) / chunk_size;
-  const std::size_t threads = static_cast<std::size_t>(
-      std::min<std::uint64_t>({cpus, kMaxThreads, chunks, 1 + left / kBytesPerThread}));
+  const std::size_t threads = static_cast<std::size_t>(std::min<std::uint64_t>(
+      {cpus, kMaxThreads, chunks, std::max<std::uint64_t>(2, square_root(left / kThreadScale))}));
 
   // The table, then one buffer for each worker; the calling thread uses
   // `block`.

@@ -1,4 +1,6 @@
-// On Windows every input is read as a stream.
+// Where no file is read with several threads, every input is read as a
+// stream: on Windows, where reads at an offset under Wine measured no
+// faster than one stream, and in the benchmark's sequential build.
 
 #include "io/file_tokens.hpp"
 
