@@ -145,9 +145,12 @@ def run_once(command, env, path, through_pipe):
 
 def alternate(commands, env, path, through_pipe, runs):
     """Runs the commands alternately, `runs` rounds after one warm-up
-    round; for each command, its list of runs."""
-    for command in commands:
-        run_once(command, env, path, through_pipe)
+    round, or more where a round is short: enough for a second of runs, at
+    most 301 rounds, so that a short row is not left to a few runs' noise.
+    For each command, its list of runs."""
+    warm_up = [run_once(command, env, path, through_pipe) for command in commands]
+    round_time = sum(run.wall for run in warm_up)
+    runs = max(runs, min(301, int(1.0 / max(round_time, 1e-6))))
     results = [[] for _ in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
@@ -335,17 +338,16 @@ def large_files(build, inputs, scale, runs):
     print("Regular files (in the page cache) on standard input; ratios: digitsum over each:")
     print()
     print("| input | bytes | threads | digitsum ms | reading limit ms | ratio | sequential ms |"
-          " ratio | digitsum CPU ms | sequential CPU ms | CPU ratio |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+          " ratio | digitsum CPU ms | sequential CPU ms | CPU ratio | digitsum peak RSS KiB |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     rows = [(shape, scale, None, shape.name) for shape in LARGE_SHAPES]
     rows.append((STARTUP, 1, None, "`12 34`, from a file"))
     rows.append((LARGE_SHAPES[1], scale, one_cpu(), LARGE_SHAPES[1].name + ", on one CPU"))
     for shape, shape_scale, cpus, label in rows:
         path = inputs.path(shape, shape_scale)
         size = os.path.getsize(path)
-        rounds = runs if shape is not STARTUP else 3 * runs
         ours, limit, sequential = alternate_on(
-            cpus, [build.digitsum, build.limit, build.sequential], build.env, path, rounds)
+            cpus, [build.digitsum, build.limit, build.sequential], build.env, path, runs)
         ok = check(label, ours[-1].output, shape.expected) and ok
         ok = check(label, sequential[-1].output, shape.expected) and ok
         started = threads_started(build, path, cpus)
@@ -354,7 +356,8 @@ def large_files(build, inputs, scale, runs):
               f" {median(limit) * 1e3:.2f} | {median(ours) / median(limit):.2f} |"
               f" {median(sequential) * 1e3:.2f} | {median(ours) / median(sequential):.3f} |"
               f" {median(ours, 'cpu') * 1e3:.1f} | {median(sequential, 'cpu') * 1e3:.1f} |"
-              f" {median(ours, 'cpu') / max(median(sequential, 'cpu'), 1e-9):.2f} |")
+              f" {median(ours, 'cpu') / max(median(sequential, 'cpu'), 1e-9):.2f} |"
+              f" {peak_rss_from_file(build.digitsum, path)} |")
     print()
     return ok
 
@@ -404,6 +407,15 @@ def peak_rss(command, feed):
             raise SystemExit("digitsum failed while measuring memory")
         with open(report.name, encoding="utf-8") as figures:
             return int(figures.read().split()[-1]), output
+
+
+def peak_rss_from_file(command, path):
+    """Peak RSS in KiB of one run with the file at `path` on standard input."""
+    with tempfile.NamedTemporaryFile() as report, open(path, "rb") as source:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, stdin=source,
+                       stdout=subprocess.DEVNULL, check=True)
+        with open(report.name, encoding="utf-8") as figures:
+            return int(figures.read().split()[-1])
 
 
 def memory_growth(build, scale):
