@@ -8,3 +8,13 @@
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_DIGITSUM_RELEASE_EPOCH}")
 endif()
+
+# The installer holds the components of the ZIP, as one installation with
+# no choice of parts: CPack's component sections are not wanted.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_MONOLITHIC_INSTALL ON)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "")
+  foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DIGITSUM_BUILD_DIR}" digitsum "${component}" /)
+  endforeach()
+endif()

@@ -30,9 +30,9 @@ set(CPACK_SOURCE_IGNORE_FILES
     "\\.swp$")
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_SYSTEM_NAME win32)
-  # The ZIP is for running the program: one archive of the runtime
+  # The ZIP and the installer are for running the program: the runtime
   # component (and a DLL build's DLL); the development files stay out.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -41,6 +41,15 @@ if(WIN32)
     list(APPEND CPACK_COMPONENTS_ALL library)
   endif()
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+  # The installer: packaging/windows/NSIS.template.in, with the PATH editor
+  # built beside the program. It installs into $PROGRAMFILES\digitsum.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY digitsum)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY digitsum)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/docs/LICENSE.txt)
+  set(CPACK_DIGITSUM_PATH_TOOL ${PROJECT_BINARY_DIR}/digitsum-path.exe)
+  set(CPACK_DIGITSUM_BUILD_DIR ${PROJECT_BINARY_DIR})
 else()
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
