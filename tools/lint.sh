@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 cmake --preset lint >/dev/null
 db=build/lint
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.hpp')
+mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' '*.c')
 status=0
 
 echo "== clang-format"
