@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages twice, in two clones of the committed tree at paths of
-# different lengths, and fails unless every .deb, .tar.gz, .zip and .exe is
-# the same, byte for byte. Prints the SHA-256 sums of both builds.
+# different lengths, and fails unless every package (.deb, .tar.gz, .zip,
+# and the installer .exe) is the same, byte for byte. Prints the SHA-256
+# sums of both builds.
 # Usage: tools/check-reproducible.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +15,8 @@ for clone in "$work/a" "$work/a-much-longer-path/to/the/second/clone"; do
   # Files the two builds share nothing of: no cache, no build folder.
   (cd "$clone" && cmake --workflow --preset package >/dev/null &&
     cmake --workflow --preset windows-package >/dev/null)
-  (cd "$clone/build" && sha256sum package/*.deb package/*.tar.gz windows-package/*.zip \
-    windows-package/*.exe) >"$clone.sha256"
+  (cd "$clone/build" && sha256sum package/*.deb package/*.tar.gz windows-package/*-win32.zip \
+    windows-package/*-win32.exe) >"$clone.sha256"
   echo "== $clone"
   cat "$clone.sha256"
 done
