@@ -1,13 +1,14 @@
-# The hardening Debian applies to its packages (dpkg-buildflags with
-# hardening=+all), as an interface target that digitsum::options carries to
-# every target of the project:
+# Hardening flags, as an interface target that digitsum::options carries to
+# every target of the project. The first four are what Debian 12's
+# dpkg-buildflags gives with hardening=+all; the last two go beyond it:
 #   -D_FORTIFY_SOURCE=2            checked string and memory functions (needs
 #                                  optimisation, so only in optimised builds)
 #   -fstack-protector-strong       stack canaries
+#   PIE                            position-independent executables (Debian's
+#                                  GCC makes them by default; dpkg adds no flag)
+#   -Wl,-z,relro -Wl,-z,now        read-only relocations, immediate binding
 #   -fstack-clash-protection       stack probes for large frames
 #   -fcf-protection                CET branch and return tracking (x86)
-#   PIE                            position-independent executables
-#   -Wl,-z,relro -Wl,-z,now        read-only relocations, immediate binding
 # Each flag is used only where the compiler and linker accept it, so targets
 # that lack one (mingw-w64 has no ELF linker options) still build.
 add_library(digitsum_hardening INTERFACE)

@@ -2,47 +2,63 @@
 #   runtime      the program, its man page and documentation
 #   development  the header, the library, the CMake package and digitsum.pc
 #   library      the shared library, when BUILD_SHARED_LIBS is on
-# On Windows the program and its two text files go to the top of the
-# prefix, the way the ZIP holds them.
+# On Windows the program (and a DLL) go to bin\, and the two text files to
+# the top of the prefix, the way the ZIP and the installer hold them.
+#
+# The Debian packages' own files, each package's copyright and changelog,
+# are no part of an install: CPack adds them to its Debian packages
+# (cmake/CPackStaged.cmake), and in a Debian source package debhelper
+# writes them.
 include(CMakePackageConfigHelpers)
 
-if(WIN32)
-  install(TARGETS digitsum RUNTIME DESTINATION . COMPONENT runtime)
-  install(FILES ${PROJECT_BINARY_DIR}/docs/README.txt ${PROJECT_BINARY_DIR}/docs/LICENSE.txt
-          DESTINATION . COMPONENT runtime)
-else()
-  install(TARGETS digitsum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  install(FILES ${PROJECT_BINARY_DIR}/docs/digitsum.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT runtime)
-  # Each package's documentation folder: its copyright and changelog as
-  # Debian wants them, whichever way the files are installed.
-  set(_digitsum_doc_packages runtime digitsum development libdigitsum-dev)
-  if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
-    list(APPEND _digitsum_doc_packages library libdigitsum${PROJECT_VERSION_MAJOR})
-  endif()
-  while(_digitsum_doc_packages)
-    list(POP_FRONT _digitsum_doc_packages component package)
-    install(FILES ${PROJECT_BINARY_DIR}/docs/copyright ${PROJECT_BINARY_DIR}/docs/changelog.gz
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  endwhile()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          COMPONENT runtime)
+set(_digitsum_components runtime development)
+if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
+  list(APPEND _digitsum_components library)
 endif()
 
-set(_digitsum_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/digitsum)
-# A DLL goes next to the program, as the ZIP holds them.
 if(WIN32)
-  set(_digitsum_dll_dir .)
+  set(_digitsum_text_dir .)
 else()
-  set(_digitsum_dll_dir ${CMAKE_INSTALL_BINDIR})
+  set(_digitsum_text_dir ${CMAKE_INSTALL_DOCDIR})
 endif()
+set(_digitsum_header_dir ${CMAKE_INSTALL_INCLUDEDIR}/digitsum)
+set(_digitsum_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/digitsum)
+set(_digitsum_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# Every folder the rules below install into; `uninstall` depends on the
+# list being complete (tools/check-install.sh tests that it leaves nothing).
+set(_digitsum_install_dirs ${CMAKE_INSTALL_BINDIR} ${_digitsum_text_dir} ${_digitsum_header_dir}
+                           ${CMAKE_INSTALL_LIBDIR} ${_digitsum_cmake_dir} ${_digitsum_pc_dir})
+if(NOT WIN32)
+  list(APPEND _digitsum_install_dirs ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# Before a component's first file goes in, note which of those folders (and
+# their parents) are missing; cmake/InstallDirs.cmake has the details.
+foreach(component IN LISTS _digitsum_components)
+  install(CODE "include([[${PROJECT_SOURCE_DIR}/cmake/InstallDirs.cmake]])
+                digitsum_note_missing_dirs([[${_digitsum_install_dirs}]])"
+          COMPONENT ${component})
+endforeach()
+
+install(TARGETS digitsum RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+if(WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/docs/README.txt ${PROJECT_BINARY_DIR}/docs/LICENSE.txt
+          DESTINATION ${_digitsum_text_dir} COMPONENT runtime)
+else()
+  install(FILES ${PROJECT_BINARY_DIR}/docs/digitsum.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${_digitsum_text_dir} COMPONENT runtime)
+endif()
+
+# A DLL goes next to the program, in bin\.
 install(
   TARGETS digitsum_conversions
   EXPORT digitsumTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
-  RUNTIME DESTINATION ${_digitsum_dll_dir} COMPONENT library
-  FILE_SET HEADERS COMPONENT development)
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # A stripped install (CPack's, or `cmake --install --strip`) also does what
 # Debian's dh_strip does beyond a plain strip: it drops the compiler's
 # .comment and .note sections, and keeps a static library's symbols but not
@@ -84,17 +100,13 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/digitsumConfig.cmake
               ${PROJECT_BINARY_DIR}/cmake/digitsumConfigVersion.cmake
         DESTINATION ${_digitsum_cmake_dir} COMPONENT development)
 
-# digitsum.pc finds the prefix from its own folder (${pcfiledir}), so the
-# installed tree works wherever it lands: the Debian package, the tarball,
-# `cmake --install --prefix`. Absolute install folders stay absolute.
-set(_digitsum_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-if(IS_ABSOLUTE "${_digitsum_pc_dir}")
-  set(DIGITSUM_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH _digitsum_pc_up /${_digitsum_pc_dir} /)
-  string(REGEX REPLACE "/$" "" _digitsum_pc_up "${_digitsum_pc_up}")
-  set(DIGITSUM_PC_PREFIX "\${pcfiledir}/${_digitsum_pc_up}")
-endif()
+# digitsum.pc names the prefix it is installed to, as plain paths, so that
+# pkg-config can drop the system folders (-I/usr/include) from its answers.
+# The prefix is known only when installing (`cmake --install --prefix`), so
+# the file is written then, from a template made now that keeps the prefix
+# open. An archive meant to be unpacked anywhere (CPack's TGZ) gets a prefix
+# relative to the file's own folder instead (cmake/CPackStaged.cmake).
+# Absolute install folders stay absolute.
 foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(DIGITSUM_PC_${dir} "${CMAKE_INSTALL_${dir}}")
@@ -107,6 +119,24 @@ if(DIGITSUM_LIBRARY_TYPE STREQUAL "STATIC")
 else()
   set(DIGITSUM_PC_CFLAGS "")
 endif()
-configure_file(cmake/digitsum.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc @ONLY)
+set(DIGITSUM_PC_PREFIX "@DIGITSUM_PC_PREFIX@")
+configure_file(cmake/digitsum.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc.in @ONLY)
+install(CODE "set(DIGITSUM_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+              configure_file([[${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc.in]]
+                             [[${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc]] @ONLY)"
+        COMPONENT development)
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc DESTINATION ${_digitsum_pc_dir}
         COMPONENT development)
+
+# After a component's last file: write down the folders it created.
+foreach(component IN LISTS _digitsum_components)
+  install(CODE "digitsum_write_created_dirs([[${PROJECT_BINARY_DIR}]])" COMPONENT ${component})
+endforeach()
+
+# Removes what the installs from this build tree wrote, by their manifests.
+add_custom_target(
+  uninstall
+  COMMAND ${CMAKE_COMMAND} -D DIGITSUM_BINARY_DIR=${PROJECT_BINARY_DIR} -P
+          ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing the installed files"
+  VERBATIM)

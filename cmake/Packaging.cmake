@@ -1,5 +1,6 @@
 # Packages: on Linux one Debian package per component and a tarball of the
-# whole install; for Windows a ZIP of the program and its two text files.
+# whole install; for Windows a ZIP of the program and its two text files,
+# and an installer (NSIS) of the same files.
 # `package_source` makes a source tarball of the tree without build output.
 set(CPACK_PACKAGE_NAME digitsum)
 set(CPACK_PACKAGE_VENDOR "The digitsum authors")
@@ -9,6 +10,7 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 # Values reach CPack's configuration exactly as written here.
 set(CPACK_VERBATIM_VARIABLES ON)
+include(cmake/DebianSource.cmake)
 
 # Source tarball: the tracked tree, without build folders, Git's data,
 # Python caches, fuzzer findings or editor files.
@@ -28,9 +30,9 @@ set(CPACK_SOURCE_IGNORE_FILES
     "\\.swp$")
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_SYSTEM_NAME win32)
-  # The ZIP is for running the program: one archive of the runtime
+  # The ZIP and the installer are for running the program: the runtime
   # component (and a DLL build's DLL); the development files stay out.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -39,6 +41,15 @@ if(WIN32)
     list(APPEND CPACK_COMPONENTS_ALL library)
   endif()
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+  # The installer: packaging/windows/NSIS.template.in, with the PATH editor
+  # built beside the program. It installs into $PROGRAMFILES\digitsum.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY digitsum)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY digitsum)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/docs/LICENSE.txt)
+  set(CPACK_DIGITSUM_PATH_TOOL ${PROJECT_BINARY_DIR}/digitsum-path.exe)
+  set(CPACK_DIGITSUM_BUILD_DIR ${PROJECT_BINARY_DIR})
 else()
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -53,34 +64,22 @@ else()
   # Each package's synopsis is the first line of its own description, so
   # the project-wide summary must not be put in front of it.
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
-
+  # The descriptions are the source package's (packaging/debian/control).
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME digitsum)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
-      "${PROJECT_DESCRIPTION}
-digitsum reads two tokens from standard input and adds the digit values of
-their bytes position by position: the shorter token forward, the longer one
-backward from the shorter one's length. It prints the number those sums
-spell, as a 32-bit integer (12 and 34 print 55), then waits for one more
-number. Tokens of any length are read as a stream, in constant memory.")
+  digitsum_debian_description(digitsum CPACK_DEBIAN_RUNTIME_DESCRIPTION)
 
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdigitsum-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-  # What the library does, in the descriptions of both its packages.
-  set(_digitsum_library_paragraph
-      "The digitsum library's two conversions: strtoint reads a decimal integer
-the way atoi does in the C locale, clamping values outside the range of
-int, and inttostr writes an int in decimal.")
-  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-      "text and integer conversions of digitsum (development files)
-${_digitsum_library_paragraph}
-.
-This package holds the header <digitsum/conversions.hpp>, the static
-library, a CMake package (find_package(digitsum CONFIG), target
-digitsum::conversions) and the pkg-config file digitsum.pc.")
+  digitsum_debian_description(libdigitsum-dev CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION)
 
+  # The shared library's package, which the source package does not build:
+  # its description begins with the first paragraph of libdigitsum-dev's.
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libdigitsum${PROJECT_VERSION_MAJOR})
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  string(REGEX REPLACE "^[^\n]*\n" "" _digitsum_library_paragraph
+                       "${CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION}")
+  string(REGEX REPLACE "\n\\.\n.*" "" _digitsum_library_paragraph "${_digitsum_library_paragraph}")
   set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
       "text and integer conversions of digitsum (shared library)
 ${_digitsum_library_paragraph}")
@@ -89,14 +88,33 @@ ${_digitsum_library_paragraph}")
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
   if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
-    # The program and the development files need the shared library of the
-    # same build; dpkg-shlibdeps finds it in the build tree.
+    # The development files need the shared library of the same build (the
+    # program needs the C library alone); dpkg-shlibdeps finds it in the
+    # build tree.
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
         "libdigitsum${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
-    set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS}")
     get_target_property(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS digitsum_conversions
                         BINARY_DIR)
   endif()
 endif()
+
+
+# Files CPack adds to or changes in what the install staged, for each kind
+# of package (cmake/CPackStaged.cmake): the Debian packages' copyright and
+# changelog, and a relocatable digitsum.pc in an archive.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStaged.cmake)
+set(CPACK_DIGITSUM_COPYRIGHT ${DIGITSUM_DEBIAN_DIR}/copyright)
+set(CPACK_DIGITSUM_CHANGELOG ${PROJECT_BINARY_DIR}/docs/changelog.gz)
+set(CPACK_DIGITSUM_DATAROOTDIR ${CMAKE_INSTALL_DATAROOTDIR})
+set(CPACK_DIGITSUM_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  file(RELATIVE_PATH _digitsum_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" _digitsum_pc_up "${_digitsum_pc_up}")
+  set(CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX "\${pcfiledir}/${_digitsum_pc_up}")
+endif()
+# Settings by generator, read when CPack runs (cmake/CPackOptions.cmake); it
+# also dates every file by the release.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake)
+set(CPACK_DIGITSUM_RELEASE_EPOCH ${DIGITSUM_RELEASE_EPOCH})
 
 include(CPack)

@@ -2,9 +2,11 @@
 # Builds the library static and shared, installs each into a temporary
 # prefix, and builds tests/consumer against the installed tree, outside this
 # source tree: once with CMake's find_package and once with plain g++ and
-# `pkg-config --cflags --libs digitsum`. Each consumer must run and exit 0.
-# A libdigitsum-dev .deb given as argument is unpacked and checked the same
-# way. Fails on the first problem.
+# `pkg-config --cflags --libs digitsum`. Each consumer must run and exit 0,
+# and digitsum.pc must name the prefix as a plain path. A libdigitsum-dev
+# .deb given as argument is unpacked and checked the same way, its
+# digitsum.pc pointed at the unpacked tree; unchanged, that file must give
+# no flag for a system folder. Fails on the first problem.
 # Usage: tools/check-consumers.sh [libdigitsum-dev_*.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +14,10 @@ src=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# consume PREFIX NAME [LIBRARY_PATH]: both consumers against PREFIX.
+# consume PREFIX NAME [LIBRARY_PATH]: both consumers against PREFIX, whose
+# digitsum.pc is expected to say prefix=PC_PREFIX (PREFIX by default).
 consume() {
-  local prefix=$1 name=$2 library_path=${3:-}
+  local prefix=$1 name=$2 library_path=${3:-} pc_prefix=${PC_PREFIX:-$1}
   echo "== $name: find_package"
   cmake -S "$src/tests/consumer" -B "$work/$name-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -32,11 +35,34 @@ consume() {
   local pc
   pc=$(find "$prefix" -name digitsum.pc)
   [ -n "$pc" ] || { echo "no digitsum.pc under $prefix" >&2; return 1; }
+  if [ "$(sed -n 's/^prefix=//p' "$pc")" != "$pc_prefix" ]; then
+    echo "$pc names another prefix than $pc_prefix:" >&2
+    cat "$pc" >&2
+    return 1
+  fi
   # Only the tree under test: no digitsum.pc of the machine can answer.
-  local flags
-  flags=$(PKG_CONFIG_LIBDIR=$(dirname "$pc") pkg-config --cflags --libs digitsum)
-  PKG_CONFIG_LIBDIR=$(dirname "$pc") pkg-config --validate digitsum
+  local flags pkg_config=(env PKG_CONFIG_LIBDIR="$(dirname "$pc")" pkg-config)
+  "${pkg_config[@]}" --validate digitsum
+  if [ "$pc_prefix" != "$prefix" ]; then
+    flags=$("${pkg_config[@]}" --cflags --libs digitsum)
+    echo "pkg-config --cflags --libs digitsum, as installed: $flags"
+    case " $flags " in
+      *" -I"* | *" -L"*)
+        echo "digitsum.pc gives a flag for a system folder" >&2
+        return 1
+        ;;
+    esac
+    pkg_config+=(--define-variable=prefix="$prefix")
+  fi
+  flags=$("${pkg_config[@]}" --cflags --libs digitsum)
   echo "pkg-config --cflags --libs digitsum: $flags"
+  case " $flags " in
+    *" -I$prefix/include "*) ;;
+    *)
+      echo "pkg-config gives no -I$prefix/include" >&2
+      return 1
+      ;;
+  esac
   # shellcheck disable=SC2086 # the flags are words
   g++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$src/tests/consumer/main.cpp" $flags \
     -o "$work/$name-pkg-config"
@@ -72,6 +98,6 @@ done
 if [ $# -gt 0 ]; then
   echo "== $1"
   dpkg-deb -x "$1" "$work/deb"
-  consume "$work/deb/usr" deb
+  PC_PREFIX=/usr consume "$work/deb/usr" deb
 fi
 echo "consumers: all passed"

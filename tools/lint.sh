@@ -12,7 +12,7 @@ cmake --preset lint-aarch64 >/dev/null
 db=build/lint
 arm_db=build/lint-aarch64
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.hpp')
+mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' '*.c')
 status=0
 
 echo "== clang-format"
