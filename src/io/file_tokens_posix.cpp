@@ -309,8 +309,11 @@ std::optional<FileTokens> read_file_tokens(int fd, std::span<char> block,
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const auto from = static_cast<std::uint64_t>(start);
+  if (size - from < block.size() + kParallelFrom) {
+    return std::nullopt;
+  }
   const std::size_t cpus = usable_cpus();
-  if (size - from < block.size() + kParallelFrom || cpus < 2) {
+  if (cpus < 2) {
     return std::nullopt;
   }
 
