@@ -182,12 +182,15 @@ void* run_worker(void* argument) noexcept {
 }
 
 // Memory for the chunk table and the workers' buffers, from the system,
-// returned when the read is done; empty when the system refuses it.
+// returned when the read is done; empty when the system refuses it. Its
+// pages are all made at once: as each thread first touched its buffer, its
+// page faults would wait for the lock on the address space that creating
+// the next thread's stack holds.
 class Mapping {
  public:
   explicit Mapping(std::size_t size) noexcept : size_(size) {
-    void* const memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     data_ = memory == MAP_FAILED ? nullptr : static_cast<char*>(memory);
   }
   Mapping(const Mapping&) = delete;
