@@ -12,7 +12,7 @@ digitsum and its yardsticks built with the same compiler:
   smallest_static  the same linked statically (Linux only), for reference.
 A Windows build (digitsum.exe) runs under Wine with one wineserver for all
 its runs; its times on large inputs are taken beyond each program's
-start-up, on inputs four times larger, and a time too small against
+start-up, on inputs eight times larger, and a time too small against
 Wine's own noise is marked so instead of printed.
 
 For each build it prints one table: every input shape from a file and
@@ -31,6 +31,7 @@ bench/micro.py prints the micro-benchmarks' figures.
 
 import argparse
 import collections
+import glob
 import os
 import shutil
 import statistics
@@ -48,6 +49,9 @@ MB = 1000 * 1000
 GB = 1000 * MB
 MIB = 1 << 20
 CREATED = re.compile(r"= [1-9][0-9]*$")
+# Under Wine the large inputs are this many times larger, so that their
+# times stand well clear of Wine's own start-up and its noise.
+WINE_SCALE = 8
 
 # Bytes to draw random runs from.
 ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r"}
@@ -201,12 +205,19 @@ class Build:
         return self.emulator + [self.path(name)]
 
     def describe(self):
+        """The build's name, compiler and flags, and where it runs."""
         cache = {}
         with open(self.path("CMakeCache.txt"), encoding="utf-8") as lines:
             for line in lines:
                 name, _, value = line.partition("=")
                 cache[name.split(":")[0]] = value.strip()
         compiler = cache.get("CMAKE_CXX_COMPILER", "")
+        # A toolchain file names the compiler outside the cache; CMake writes
+        # what it found into the build's compiler file.
+        for found in glob.glob(self.path("CMakeFiles/*/CMakeCXXCompiler.cmake")):
+            with open(found, encoding="utf-8") as lines:
+                match = re.search(r'set\(CMAKE_CXX_COMPILER "([^"]*)"\)', lines.read())
+                compiler = match.group(1) if match else compiler
         version = subprocess.run([compiler, "--version"], stdout=subprocess.PIPE, text=True,
                                  check=False).stdout if os.path.isabs(compiler) else ""
         what = version.splitlines()[0] if version else compiler or "the default compiler"
@@ -264,9 +275,10 @@ def throughput(build, inputs, scale, runs, ours_start, limit_start):
     limit. Under Wine each time is taken beyond its program's start-up, and
     a time that the start-up's own spread could swallow is not printed."""
     ok = True
-    input_scale = scale * (4 if build.windows else 1)
-    # Under Wine: a time shorter than five spreads of a start-up is noise.
-    floor = 5 * max(spread(ours_start), spread(limit_start)) if build.windows else 0.0
+    input_scale = scale * (WINE_SCALE if build.windows else 1)
+    # Under Wine a time beyond start-up shorter than two interquartile
+    # ranges of a start-up is left to noise.
+    floor = 2 * max(spread(ours_start), spread(limit_start)) if build.windows else 0.0
     print("| input | from | bytes | digitsum ms | reading limit ms | ratio |")
     print("| --- | --- | ---: | ---: | ---: | ---: |")
     worst = None
