@@ -113,6 +113,10 @@ class Inputs:
                     else:
                         kind, size = part
                         write_run(out, kind, int(size * scale))
+                # Written back before any timing: the kernel's writeback of
+                # gigabytes would share the memory and CPUs with the runs.
+                out.flush()
+                os.fsync(out.fileno())
             self.paths[key] = path
         return self.paths[key]
 
