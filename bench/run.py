@@ -128,16 +128,32 @@ def spawn(command, stdin_fd, stdout_fd, env):
     return os.posix_spawn(command[0], command, env, file_actions=actions)
 
 
+def spawn_on(cpu, command, stdin_fd, stdout_fd, env):
+    """spawn() with the child limited to one CPU, which it inherits from this
+    process."""
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
+    try:
+        return spawn(command, stdin_fd, stdout_fd, env)
+    finally:
+        os.sched_setaffinity(0, allowed)
+
+
 def run_once(command, env, path, through_pipe):
     """One run with `path` on standard input, read from the file itself or
-    through `cat` and a pipe."""
+    through `cat` and a pipe. Through a pipe the writer and the reader each
+    run on a CPU of their own: whether the scheduler put them on one or two
+    changed a row's time by a quarter from one run of the benchmark to the
+    next."""
     with open(path, "rb") as source, tempfile.TemporaryFile() as output:
         start = time.perf_counter()
         if through_pipe:
             read_end, write_end = os.pipe()
-            feeder = spawn([CAT, path], source.fileno(), write_end, env)
+            cpus = sorted(os.sched_getaffinity(0))
+            writer_cpu, reader_cpu = cpus[0], cpus[min(1, len(cpus) - 1)]
+            feeder = spawn_on(writer_cpu, [CAT, path], source.fileno(), write_end, env)
             os.close(write_end)
-            pid = spawn(command, read_end, output.fileno(), env)
+            pid = spawn_on(reader_cpu, command, read_end, output.fileno(), env)
             os.close(read_end)
             _, status, usage = os.wait4(pid, 0)
             os.waitpid(feeder, 0)
