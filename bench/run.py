@@ -31,6 +31,7 @@ bench/micro.py prints the micro-benchmarks' figures.
 
 import argparse
 import collections
+import contextlib
 import glob
 import os
 import shutil
@@ -128,15 +129,22 @@ def spawn(command, stdin_fd, stdout_fd, env):
     return os.posix_spawn(command[0], command, env, file_actions=actions)
 
 
-def spawn_on(cpu, command, stdin_fd, stdout_fd, env):
-    """spawn() with the child limited to one CPU, which it inherits from this
-    process."""
+@contextlib.contextmanager
+def limited_to(cpus):
+    """Limits this process, and so every child it starts meanwhile, to `cpus`
+    (all its CPUs when None)."""
     allowed = os.sched_getaffinity(0)
-    os.sched_setaffinity(0, {cpu})
+    os.sched_setaffinity(0, cpus or allowed)
     try:
-        return spawn(command, stdin_fd, stdout_fd, env)
+        yield
     finally:
         os.sched_setaffinity(0, allowed)
+
+
+def spawn_on(cpu, command, stdin_fd, stdout_fd, env):
+    """spawn() with the child limited to one CPU."""
+    with limited_to({cpu}):
+        return spawn(command, stdin_fd, stdout_fd, env)
 
 
 def run_once(command, env, path, through_pipe):
@@ -333,10 +341,9 @@ def threads_started(build, path, cpus):
     counted by strace in an untimed run; None without strace."""
     if STRACE is None or build.windows:
         return None
-    with tempfile.NamedTemporaryFile() as log, open(path, "rb") as source:
+    with tempfile.NamedTemporaryFile() as log, open(path, "rb") as source, limited_to(cpus):
         subprocess.run([STRACE, "-f", "-qq", "-e", "trace=clone,clone3", "-o", log.name]
-                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True,
-                       preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
+                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True)
         with open(log.name, encoding="utf-8") as lines:
             # A call that made a thread returns its id, on the call's line or
             # on the line where strace shows it resumed.
@@ -349,16 +356,9 @@ def one_cpu():
 
 
 def alternate_on(cpus, commands, env, path, runs):
-    """alternate() with every command limited to `cpus`, which the children
-    inherit from this process."""
-    if cpus is None:
+    """alternate() with every command limited to `cpus` (all when None)."""
+    with limited_to(cpus):
         return alternate(commands, env, path, False, runs)
-    allowed = os.sched_getaffinity(0)
-    os.sched_setaffinity(0, cpus)
-    try:
-        return alternate(commands, env, path, False, runs)
-    finally:
-        os.sched_setaffinity(0, allowed)
 
 
 def large_files(build, inputs, scale, runs):
@@ -389,7 +389,7 @@ def large_files(build, inputs, scale, runs):
               f" {median(sequential) * 1e3:.2f} | {median(ours) / median(sequential):.3f} |"
               f" {median(ours, 'cpu') * 1e3:.1f} | {median(sequential, 'cpu') * 1e3:.1f} |"
               f" {median(ours, 'cpu') / max(median(sequential, 'cpu'), 1e-9):.2f} |"
-              f" {peak_rss_from_file(build.digitsum, path)} |")
+              f" {peak_rss_file(build.digitsum, path)} |")
     print()
     return ok
 
@@ -425,14 +425,16 @@ def bench_versus(build, other, inputs, args):
     print()
 
 
-def peak_rss(command, feed):
-    """Peak RSS in KiB of one run, from /usr/bin/time, which starts the program
-    from its own small image. `feed` writes the input into a pipe."""
+def peak_rss(command, source=None, feed=None):
+    """Peak RSS in KiB of one run, and its output, from /usr/bin/time, which
+    starts the program from its own small image. Standard input is the file
+    `source`, or a pipe that `feed` writes the input into."""
     with tempfile.NamedTemporaryFile() as report:
         proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        feed(proc.stdin)
-        proc.stdin.close()
+                                stdin=source or subprocess.PIPE, stdout=subprocess.PIPE)
+        if feed:
+            feed(proc.stdin)
+            proc.stdin.close()
         output = proc.stdout.read()
         proc.stdout.close()
         if proc.wait() != 0:
@@ -441,13 +443,10 @@ def peak_rss(command, feed):
             return int(figures.read().split()[-1]), output
 
 
-def peak_rss_from_file(command, path):
+def peak_rss_file(command, path):
     """Peak RSS in KiB of one run with the file at `path` on standard input."""
-    with tempfile.NamedTemporaryFile() as report, open(path, "rb") as source:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, stdin=source,
-                       stdout=subprocess.DEVNULL, check=True)
-        with open(report.name, encoding="utf-8") as figures:
-            return int(figures.read().split()[-1])
+    with open(path, "rb") as source:
+        return peak_rss(command, source=source)[0]
 
 
 def memory_growth(build, scale):
@@ -462,8 +461,8 @@ def memory_growth(build, scale):
                 pipe.write(block)
         pipe.write(b"\n")
 
-    small, _ = peak_rss(build.digitsum, lambda pipe: pipe.write(b"12 34\n"))
-    large, output = peak_rss(build.digitsum, two_tokens)
+    small, _ = peak_rss(build.digitsum, feed=lambda pipe: pipe.write(b"12 34\n"))
+    large, output = peak_rss(build.digitsum, feed=two_tokens)
     print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {large} KiB for two"
           f" {max(1, token // MIB)} MiB tokens (growth {large - small} KiB)")
     return check("piped tokens", output, b"2147483647")

@@ -82,7 +82,6 @@ struct ChunkResult {
   ChunkSummary summary;
   int error = 0;       // a read of it failed
   bool ended = false;  // the file ended inside it: it has shrunk
-  bool done = false;   // nothing more will be read of it
 };
 
 // One region of a file, [begin, end), read chunk by chunk by any number of
@@ -149,7 +148,6 @@ class ChunkedRead {
         break;
       }
     }
-    result.done = true;
   }
 
   void settle_at(std::uint32_t index) noexcept {
