@@ -62,7 +62,8 @@ def micro_tables(bench, smoke):
                                                     "from_chars by value")])
     comparison(times, labels, "value", "inttostr", [("BM_to_chars", "std::to_chars"),
                                                     ("BM_snprintf", "snprintf")])
-    print("### Byte scanners, GB/s over a 64 KiB block they pass over entirely")
+    print("### Byte scanners, GB/s over bytes they pass over entirely: a 64 KiB block, or runs "
+          "of every length from 1 to 127 bytes")
     print()
     backends = sorted({case.rsplit("/", 1)[1] for case in speeds})
     print("| search | bytes | " + " | ".join(backends) + " |")

@@ -4,11 +4,13 @@
    with no other work. Through a pipe it first enlarges the pipe the way
    digitsum does, so both read alike. */
 
-#define _GNU_SOURCE /* F_SETPIPE_SZ */
+/* F_SETPIPE_SZ; the name is glibc's, reserved by necessity. */
+#define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier) */
+
+#include "look.h"
 
 #include <stddef.h>
 #include <stdio.h>
-#include <string.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -22,34 +24,6 @@
 #endif
 
 enum { kBlock = 256 << 10 };
-
-/* 64-bit glibc's memchr is the fastest byte search there is (it counts NUL
-   bytes, which text input does not hold, so it passes over every byte in one
-   call); elsewhere an OR over 8-byte words, which the compiler vectorises. */
-static unsigned long long look(const char* block, size_t size) {
-#if defined(__x86_64__) && defined(__GLIBC__)
-  unsigned long long nuls = 0;
-  const char* p = block;
-  const char* end = block + size;
-  while ((p = memchr(p, '\0', (size_t)(end - p))) != NULL) {
-    ++nuls;
-    ++p;
-  }
-  return nuls;
-#else
-  unsigned long long bits = 0;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    unsigned long long word;
-    memcpy(&word, block + i, sizeof word);
-    bits |= word;
-  }
-  for (; i < size; ++i) {
-    bits |= (unsigned char)block[i];
-  }
-  return bits & 1U;
-#endif
-}
 
 int main(void) {
   static _Alignas(64) char block[kBlock];

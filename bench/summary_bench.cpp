@@ -42,6 +42,30 @@ void BM_scan(benchmark::State& state, const digitsum::ByteScanner* scanner,
                           static_cast<std::int64_t>(block.size()));
 }
 
+// Runs of every length from 1 to 127 bytes, one after another, each
+// searched to its end: short tokens and short runs of white space, where
+// what a search does after its last whole step is most of the work.
+constexpr std::size_t kLongestRun = 127;
+
+template <digitsum::ByteFinder digitsum::ByteScanner::*Find>
+void BM_scan_runs(benchmark::State& state, const digitsum::ByteScanner* scanner,
+                  std::string_view alphabet) {
+  if (!scanner->supported()) {
+    state.SkipWithError("not supported by this processor");
+    return;
+  }
+  const std::string block = random_bytes(kLongestRun * (kLongestRun + 1) / 2, alphabet);
+  for (auto _ : state) {
+    const char* first = block.data();
+    for (std::size_t length = 1; length <= kLongestRun; ++length) {
+      benchmark::DoNotOptimize((scanner->*Find)(first, first + length));
+      first += length;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(block.size()));
+}
+
 void register_scans() {
   for (const digitsum::ByteScanner* scanner : digitsum::byte_scanners()) {
     const std::string name(scanner->name);
@@ -60,6 +84,12 @@ void register_scans() {
     benchmark::RegisterBenchmark(("BM_scan/find_ctrl_z/random digits/" + name).c_str(),
                                  BM_scan<&digitsum::ByteScanner::find_ctrl_z>, scanner,
                                  "0123456789");
+    benchmark::RegisterBenchmark(("BM_scan/find_space/digits, runs of 1 to 127/" + name).c_str(),
+                                 BM_scan_runs<&digitsum::ByteScanner::find_space>, scanner,
+                                 "0123456789");
+    benchmark::RegisterBenchmark(
+        ("BM_scan/find_not_space/white space, runs of 1 to 127/" + name).c_str(),
+        BM_scan_runs<&digitsum::ByteScanner::find_not_space>, scanner, " \t\n\v\f\r");
   }
 }
 
@@ -67,8 +97,10 @@ const bool kRegistered = (register_scans(), true);
 
 // cppcheck-suppress constParameterCallback
 void BM_digit_sum(benchmark::State& state) {
-  const digitsum::TokenSummary first = digitsum::summarize("99999");
-  const digitsum::TokenSummary second = digitsum::summarize("99999");
+  const digitsum::TokenSummary first =
+      digitsum::summarize("99999", digitsum::portable_byte_scanner());
+  const digitsum::TokenSummary second =
+      digitsum::summarize("99999", digitsum::portable_byte_scanner());
   for (auto _ : state) {
     benchmark::DoNotOptimize(digitsum::digit_sum(first, second));
   }

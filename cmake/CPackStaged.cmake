@@ -7,6 +7,9 @@
 #    changelog.gz.
 #  - An archive is unpacked wherever its user likes, so its digitsum.pc
 #    finds the prefix from its own folder (${pcfiledir}).
+#  - The generic Linux archive (TGZ) runs wherever Linux does, so its
+#    program is the static one (digitsum_static, stripped as an install
+#    strips) in place of the dynamic one the install staged.
 if(CPACK_GENERATOR STREQUAL "DEB")
   foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     string(TOUPPER "${component}" upper)
@@ -24,12 +27,36 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       file(REMOVE_RECURSE "${docdir}")
     endif()
   endforeach()
-elseif(DEFINED CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX)
-  file(GLOB_RECURSE pc_files "${CPACK_TEMPORARY_DIRECTORY}/*.pc")
-  foreach(pc IN LISTS pc_files)
-    file(READ "${pc}" text)
-    string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=${CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX}"
-                         text "${text}")
-    file(WRITE "${pc}" "${text}")
-  endforeach()
+elseif(CPACK_INSTALL_CMAKE_PROJECTS)
+  # A binary archive; a source archive installs no project.
+  if(CPACK_GENERATOR STREQUAL "TGZ")
+    if(NOT CPACK_DIGITSUM_STATIC_PROGRAM)
+      message(FATAL_ERROR "The Linux archive carries the static program, and this toolchain "
+                          "cannot link one (-static-pie)")
+    endif()
+    set(program "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_DIGITSUM_BINDIR}/digitsum")
+    if(NOT EXISTS "${program}")
+      message(FATAL_ERROR "The install staged no program at ${program}")
+    endif()
+    if(CPACK_STRIP_FILES)
+      execute_process(
+        COMMAND "${CPACK_DIGITSUM_STRIP}" --strip-all --remove-section=.comment
+                --remove-section=.note -o "${program}" "${CPACK_DIGITSUM_STATIC_PROGRAM}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    else()
+      file(COPY_FILE "${CPACK_DIGITSUM_STATIC_PROGRAM}" "${program}")
+    endif()
+    # As an install sets them, whatever the umask.
+    file(CHMOD "${program}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+  if(DEFINED CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX)
+    file(GLOB_RECURSE pc_files "${CPACK_TEMPORARY_DIRECTORY}/*.pc")
+    foreach(pc IN LISTS pc_files)
+      file(READ "${pc}" text)
+      string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=${CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX}"
+                           text "${text}")
+      file(WRITE "${pc}" "${text}")
+    endforeach()
+  endif()
 endif()

@@ -1,5 +1,5 @@
 # Packages: on Linux one Debian package per component and a tarball of the
-# whole install; for Windows a ZIP of the program and its two text files,
+# whole install with the static program; for Windows a ZIP of the program and its two text files,
 # and an installer (NSIS) of the same files.
 # `package_source` makes a source tarball of the tree without build output.
 set(CPACK_PACKAGE_NAME digitsum)
@@ -51,7 +51,18 @@ if(WIN32)
   set(CPACK_DIGITSUM_PATH_TOOL ${PROJECT_BINARY_DIR}/digitsum-path.exe)
   set(CPACK_DIGITSUM_BUILD_DIR ${PROJECT_BINARY_DIR})
 else()
-  set(CPACK_GENERATOR DEB TGZ)
+  # The generic Linux archive is named by the processor it runs on,
+  # digitsum-VERSION-linux-ARCH.tar.gz, and carries the static program
+  # (cmake/CPackStaged.cmake). A cross build makes the archive alone: the
+  # distribution builds its Debian packages from the source package.
+  set(DIGITSUM_ARCHIVE_ARCH "${CMAKE_SYSTEM_PROCESSOR}"
+      CACHE STRING "The processor in the generic Linux archive's name (uname -m)")
+  set(CPACK_SYSTEM_NAME linux-${DIGITSUM_ARCHIVE_ARCH})
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_GENERATOR TGZ)
+  else()
+    set(CPACK_GENERATOR DEB TGZ)
+  endif()
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL runtime development)
   if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
@@ -101,12 +112,18 @@ endif()
 
 # Files CPack adds to or changes in what the install staged, for each kind
 # of package (cmake/CPackStaged.cmake): the Debian packages' copyright and
-# changelog, and a relocatable digitsum.pc in an archive.
+# changelog; in a Linux archive the static program and a relocatable
+# digitsum.pc.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStaged.cmake)
 set(CPACK_DIGITSUM_COPYRIGHT ${DIGITSUM_DEBIAN_DIR}/copyright)
 set(CPACK_DIGITSUM_CHANGELOG ${PROJECT_BINARY_DIR}/docs/changelog.gz)
 set(CPACK_DIGITSUM_DATAROOTDIR ${CMAKE_INSTALL_DATAROOTDIR})
 set(CPACK_DIGITSUM_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_DIGITSUM_BINDIR ${CMAKE_INSTALL_BINDIR})
+if(TARGET digitsum_static)
+  set(CPACK_DIGITSUM_STATIC_PROGRAM ${PROJECT_BINARY_DIR}/digitsum_static${CMAKE_EXECUTABLE_SUFFIX})
+  set(CPACK_DIGITSUM_STRIP ${CMAKE_STRIP})
+endif()
 if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   file(RELATIVE_PATH _digitsum_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
   string(REGEX REPLACE "/$" "" _digitsum_pc_up "${_digitsum_pc_up}")

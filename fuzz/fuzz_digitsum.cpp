@@ -10,6 +10,7 @@
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
+#include "support/summaries.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto tokens = digitsum::reference::tokens(input, 2);
   const std::string expected = std::to_string(digitsum::reference::digit_sum(tokens[0], tokens[1]));
   const digitsum::TokenSummary expected_left =
-      digitsum::summarize(digitsum::reference::after_integer(input));
+      digitsum::testing_support::summary_of(digitsum::reference::after_integer(input));
 
   for (const auto* scanner : digitsum::testing_support::runnable_scanners()) {
     digitsum::testing_support::ScriptedSource source(

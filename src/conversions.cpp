@@ -8,7 +8,9 @@
 
 namespace digitsum {
 
-// The interface hands the function a copy of its own.
+// strtoint takes its text by value, as <digitsum/conversions.hpp> declares
+// it and programs built against the library call it. It only reads the text,
+// which is why both checkers would take it by const reference instead.
 // cppcheck-suppress passedByValue
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 int strtoint(std::string text) {

@@ -52,10 +52,15 @@ int main() {
   digitsum::TokenReader reader(input, block, scanner);
 
   // A large regular file is read by several threads at once, anything else
-  // as a stream. Either way the pause read goes on from the stream.
+  // as a stream. Either way the pause read goes on from the stream, first
+  // with what the file's reader left unused in the block. That reader
+  // knows no Ctrl-Z, so input that ends at one is read as a stream.
   std::optional<digitsum::FileTokens> file;
   if (!ends_at_ctrl_z) {
     file = digitsum::read_file_tokens(digitsum::kStandardInput, block, scanner);
+  }
+  if (file) {
+    reader.hold(file->held_begin, file->held_end);
   }
   const digitsum::DecimalText value =
       file ? digitsum::value_text(file->tokens.first, file->tokens.second)

@@ -3,13 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__) && defined(__GNUC__) && defined(__arm__) && defined(__ARMEL__) && \
+    defined(__ARM_FP) && __ARM_ARCH >= 7
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+
+#include <fstream>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,6 +59,15 @@ std::string non_matching(const Search& search) {
     }
   }
   return bytes;
+}
+
+// The lowest byte value the search stops at (each stops at some).
+char first_match(const Search& search) {
+  int byte = 0;
+  while (!search.matches(static_cast<unsigned char>(byte))) {
+    ++byte;
+  }
+  return static_cast<char>(byte);
 }
 
 std::size_t byte_wise(const Search& search, const std::string& buffer, std::size_t from) {
@@ -119,6 +144,81 @@ TEST_P(ByteScan, AgreesWithByteWiseSearchOnRandomBuffers) {
   }
 }
 
+// One page of memory between two that may not be touched: a load from
+// either neighbour faults.
+class GuardedPage {
+ public:
+  GuardedPage() {
+#ifdef _WIN32
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    size_ = info.dwPageSize;
+    void* region = VirtualAlloc(nullptr, 3 * size_, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    DWORD old_protection = 0;
+    if (region != nullptr && VirtualProtect(static_cast<char*>(region) + size_, size_,
+                                            PAGE_READWRITE, &old_protection) != 0) {
+      region_ = static_cast<char*>(region);
+    }
+#else
+    size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* region = mmap(nullptr, 3 * size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region != MAP_FAILED &&
+        mprotect(static_cast<char*>(region) + size_, size_, PROT_READ | PROT_WRITE) == 0) {
+      region_ = static_cast<char*>(region);
+    }
+#endif
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+  ~GuardedPage() {
+    if (region_ != nullptr) {
+#ifdef _WIN32
+      VirtualFree(region_, 0, MEM_RELEASE);
+#else
+      munmap(region_, 3 * size_);
+#endif
+    }
+  }
+  [[nodiscard]] std::span<char> bytes() const noexcept {
+    return region_ == nullptr ? std::span<char>() : std::span<char>(region_ + size_, size_);
+  }
+
+ private:
+  std::size_t size_ = 0;
+  char* region_ = nullptr;
+};
+
+// Ranges of every length up to a few steps, once from the page's first
+// byte and once up to its last, so that a load before the range or past it
+// faults. Each is searched as it is, with no match, and with a match in its
+// last byte only, which the search reaches by its last load.
+TEST_P(ByteScan, ReadsNothingOutsideItsRange) {
+  const GuardedPage page;
+  const std::span<char> bytes = page.bytes();
+  ASSERT_FALSE(bytes.empty());
+  constexpr std::size_t kLongest = 300;
+  ASSERT_GE(bytes.size(), kLongest);
+  for (const Search& search : kSearches) {
+    const std::string background = non_matching(search);
+    const char match = first_match(search);
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+      for (char* first : {bytes.data(), bytes.data() + bytes.size() - length}) {
+        char* last = first + length;
+        for (std::size_t i = 0; i < length; ++i) {
+          first[i] = background[i % background.size()];
+        }
+        ASSERT_EQ((GetParam()->*search.find)(first, last), last)
+            << search.name << ", " << length << " bytes";
+        if (length != 0) {
+          last[-1] = match;
+          ASSERT_EQ((GetParam()->*search.find)(first, last), last - 1)
+              << search.name << ", " << length << " bytes, the last a match";
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ByteScan, testing::ValuesIn(digitsum::byte_scanners()),
                          [](const auto& param_info) {
                            return std::string(param_info.param->name);
@@ -141,7 +241,8 @@ TEST(ByteScanners, ThePortableOneComesFirstAndTheBestIsRunnable) {
 
 // A back-end that a wrong guard leaves out goes unnoticed otherwise: every
 // search still gives the right answers, only slower. Each processor family
-// has its own, by the compiler's own names for it, and NEON always runs.
+// has its own, by the compiler's own names for it, and NEON always runs on
+// 64-bit ARM.
 TEST(ByteScanners, EachProcessorFamilyHasItsVectorBackEnds) {
   const auto all = digitsum::byte_scanners();
   std::vector<std::string_view> names(all.size());
@@ -152,11 +253,40 @@ TEST(ByteScanners, EachProcessorFamilyHasItsVectorBackEnds) {
 #elif defined(__GNUC__) && defined(__aarch64__) && defined(__AARCH64EL__)
   const std::vector<std::string_view> expected = {"word", "neon"};
   EXPECT_EQ(digitsum::best_byte_scanner().name, "neon");
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARMEL__) && defined(__ARM_FP) && \
+    __ARM_ARCH >= 7
+  const std::vector<std::string_view> expected = {"word", "neon"};
 #else
   const std::vector<std::string_view> expected = {"word"};
 #endif
   EXPECT_EQ(names, expected);
 }
+
+#if defined(__linux__) && defined(__GNUC__) && defined(__arm__) && defined(__ARMEL__) && \
+    defined(__ARM_FP) && __ARM_ARCH >= 7
+// 32-bit ARM chooses NEON by the kernel's word, which every process can
+// also read from /proc/self/auxv: (type, value) pairs of machine words. The
+// suite runs on an emulated processor with NEON and on one without.
+TEST(ByteScanners, NeonRunsExactlyWhereTheKernelReportsIt) {
+  std::ifstream auxv("/proc/self/auxv", std::ios::binary);
+  ASSERT_TRUE(auxv.is_open());
+  std::array<unsigned long, 2> entry{};
+  bool neon = false;
+  while (auxv.read(reinterpret_cast<char*>(entry.data()),
+                   static_cast<std::streamsize>(sizeof entry)) &&
+         entry[0] != AT_NULL) {
+    if (entry[0] == AT_HWCAP) {
+      neon = (entry[1] & HWCAP_NEON) != 0;
+    }
+  }
+  const auto all = digitsum::byte_scanners();
+  const auto at = std::find_if(all.begin(), all.end(),
+                               [](const ByteScanner* scanner) { return scanner->name == "neon"; });
+  ASSERT_NE(at, all.end());
+  EXPECT_EQ((*at)->supported(), neon);
+  EXPECT_EQ(digitsum::best_byte_scanner().name, neon ? "neon" : "word");
+}
+#endif
 
 TEST(ByteClass, SpaceIsExactlyTheSixCLocaleBytes) {
   for (int byte = 0; byte < 256; ++byte) {

@@ -8,6 +8,7 @@
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
+#include "support/summaries.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,13 @@ namespace {
 
 using digitsum::ChunkSummary;
 using digitsum::first_tokens;
-using digitsum::summarize;
 using digitsum::summarize_chunk;
+using digitsum::testing_support::chunk_summary_of;
 using digitsum::testing_support::join_as_tree;
 using digitsum::testing_support::join_in_order;
 using digitsum::testing_support::runnable_scanners;
 using digitsum::testing_support::summarize_chunks;
+using digitsum::testing_support::summary_of;
 
 struct Complete {
   std::string token;
@@ -76,11 +78,11 @@ ChunkSummary expected_summary(const ChunkCase& c) {
   ChunkSummary s;
   s.size = c.chunk.size();
   s.has_space = c.has_space;
-  s.leading = summarize(c.leading);
+  s.leading = summary_of(c.leading);
   for (const Complete& token : c.complete) {
-    s.complete.at(s.complete_count++) = {summarize(token.token), token.end};
+    s.complete.at(s.complete_count++) = {summary_of(token.token), token.end};
   }
-  s.trailing = summarize(c.trailing);
+  s.trailing = summary_of(c.trailing);
   return s;
 }
 
@@ -154,7 +156,7 @@ TEST_P(ChunkJoin, GivesTheFirstTwoTokensOfTheWhole) {
     EXPECT_EQ(join_in_order(chunks), whole) << scanner->name;
     EXPECT_EQ(join_as_tree(chunks), whole) << scanner->name;
     EXPECT_EQ(first_tokens(join_in_order(chunks)),
-              (digitsum::FirstTokens{summarize(c.first), summarize(c.second), c.ended, c.end}))
+              (digitsum::FirstTokens{summary_of(c.first), summary_of(c.second), c.ended, c.end}))
         << scanner->name;
   }
 }
@@ -213,7 +215,7 @@ class Settles : public testing::TestWithParam<SettleCase> {};
 
 // Whether two tokens end inside the chunk whatever comes before it.
 TEST_P(Settles, WhenTwoTokensEndInsideTheChunk) {
-  EXPECT_EQ(digitsum::settles(summarize_chunk(GetParam().chunk)), GetParam().settles);
+  EXPECT_EQ(digitsum::settles(chunk_summary_of(GetParam().chunk)), GetParam().settles);
 }
 
 const auto kSettleCases = std::to_array<SettleCase>({
@@ -234,19 +236,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Settles, testing::ValuesIn(kSettleCases));
 
 // Positions and sizes stay exact past 2^32 bytes in every build.
 TEST(ChunkJoin, CountsPastFourGigabytes) {
-  ChunkSummary zeros = summarize_chunk(std::string(std::size_t{1} << 20U, '0'));
+  ChunkSummary zeros = chunk_summary_of(std::string(std::size_t{1} << 20U, '0'));
   for (int i = 0; i < 12; ++i) {
     zeros = concat(zeros, zeros);
   }
   constexpr std::uint64_t k4G = std::uint64_t{1} << 32U;
   const ChunkSummary joined =
-      concat(concat(summarize_chunk("1 "), zeros), concat(summarize_chunk(" 2 "), zeros));
+      concat(concat(chunk_summary_of("1 "), zeros), concat(chunk_summary_of(" 2 "), zeros));
   EXPECT_EQ(joined.size, 2 * k4G + 5);
   const digitsum::TokenSummary second_token{.length = k4G};
   EXPECT_EQ(first_tokens(joined),
-            (digitsum::FirstTokens{summarize("1"), second_token, true, k4G + 2}));
+            (digitsum::FirstTokens{summary_of("1"), second_token, true, k4G + 2}));
   ASSERT_EQ(joined.complete_count, 2U);
-  EXPECT_EQ(joined.complete[1], (digitsum::EndedToken{summarize("2"), k4G + 4}));
+  EXPECT_EQ(joined.complete[1], (digitsum::EndedToken{summary_of("2"), k4G + 4}));
 }
 
 // Random inputs cut into random chunks, down to one byte and with empty

@@ -2,6 +2,7 @@
 #include "core/token_summary.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
+#include "support/summaries.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 namespace {
 
 using digitsum::kMaxValue;
-using digitsum::summarize;
+using digitsum::testing_support::summary_of;
 
 int digit_sum_of(const std::string& first, const std::string& second) {
-  return digitsum::digit_sum(summarize(first), summarize(second));
+  return digitsum::digit_sum(summary_of(first), summary_of(second));
 }
 
 struct Case {
@@ -98,22 +99,22 @@ TEST(DigitSumRandom, MatchesTheLiteralAlgorithm) {
 TEST(DigitSumHuge, LengthsPastFourGigabytesStayExact) {
   constexpr std::uint64_t k4G = std::uint64_t{1} << 32U;
   // S: zeros then "3", m = 2^32 + 5. L: '4' then zeros, n = m + 1.
-  digitsum::TokenSummary shorter = summarize("0000000003");
+  digitsum::TokenSummary shorter = summary_of("0000000003");
   shorter.length = k4G + 5;
   shorter.first_nonzero = shorter.length - 1;
   shorter.first_nonzero_past_head = shorter.length - 1;
-  digitsum::TokenSummary longer = summarize("4000000000");
+  digitsum::TokenSummary longer = summary_of("4000000000");
   longer.length = k4G + 6;
   EXPECT_EQ(digitsum::digit_sum(longer, shorter), 70);
   EXPECT_EQ(digitsum::digit_sum(shorter, longer), 70);
 
   // n - m = 2^32: a non-zero value with that many zeros never fits, though
   // the difference is 0 in 32 bits.
-  const digitsum::TokenSummary one = summarize("1");
-  digitsum::TokenSummary far = summarize("0000000000");
+  const digitsum::TokenSummary one = summary_of("1");
+  digitsum::TokenSummary far = summary_of("0000000000");
   far.length = k4G + 1;
   EXPECT_EQ(digitsum::digit_sum(one, far), kMaxValue);
-  EXPECT_EQ(digitsum::digit_sum(summarize("0"), far), 0);
+  EXPECT_EQ(digitsum::digit_sum(summary_of("0"), far), 0);
 
   // L's non-zero digit at 2^32 + 3 lies before m = 2^32 + 5: it pairs with
   // S[1] and makes a pass eleven or more from the end.

@@ -1,11 +1,14 @@
 #include "core/token_reader.hpp"
+#include "scan/registry.hpp"
 #include "support/random_tokens.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
+#include "support/summaries.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <deque>
@@ -15,11 +18,11 @@
 
 namespace {
 
-using digitsum::summarize;
 using digitsum::TokenReader;
 using digitsum::testing_support::pieces_of;
 using digitsum::testing_support::runnable_scanners;
 using digitsum::testing_support::ScriptedSource;
+using digitsum::testing_support::summary_of;
 using namespace std::string_literals;
 
 struct ReadCase {
@@ -43,8 +46,8 @@ TEST_P(TokenReading, SplitsOnCLocaleWhiteSpaceOnly) {
         ScriptedSource source(pieces_of(c.input, piece));
         std::vector<char> buffer(block);
         TokenReader reader(source, buffer, *scanner);
-        EXPECT_EQ(reader.next_token(), summarize(c.first)) << scanner->name << " block " << block;
-        EXPECT_EQ(reader.next_token(), summarize(c.second)) << scanner->name << " block " << block;
+        EXPECT_EQ(reader.next_token(), summary_of(c.first)) << scanner->name << " block " << block;
+        EXPECT_EQ(reader.next_token(), summary_of(c.second)) << scanner->name << " block " << block;
       }
     }
   }
@@ -100,9 +103,9 @@ TEST(TokenReading, RandomInputMatchesAPlainSplit) {
       ScriptedSource source(pieces_of(input, pick(1, 20 * scale)));
       std::vector<char> buffer(pick(1, 40 * scale));
       TokenReader reader(source, buffer, *scanner);
-      ASSERT_EQ(reader.next_token(), summarize(expected[0]))
+      ASSERT_EQ(reader.next_token(), summary_of(expected[0]))
           << scanner->name << ' ' << testing::PrintToString(input);
-      ASSERT_EQ(reader.next_token(), summarize(expected[1]))
+      ASSERT_EQ(reader.next_token(), summary_of(expected[1]))
           << scanner->name << ' ' << testing::PrintToString(input);
     }
   }
@@ -114,8 +117,8 @@ TEST(TokenReading, ReadsNoFurtherThanTheLineThatEndsTheSecondToken) {
   ScriptedSource source({"12 34\n", "7\n"});
   std::vector<char> buffer(4096);
   TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
-  EXPECT_EQ(reader.next_token(), summarize("12"));
-  EXPECT_EQ(reader.next_token(), summarize("34"));
+  EXPECT_EQ(reader.next_token(), summary_of("12"));
+  EXPECT_EQ(reader.next_token(), summary_of("34"));
   EXPECT_EQ(source.reads(), 1);
   reader.skip_integer();
   EXPECT_EQ(source.reads(), 2);
@@ -126,8 +129,8 @@ TEST(TokenReading, ATokenAtTheEndOfABlockWaitsForWhatFollows) {
   ScriptedSource source({"12 34", "5 ", "6"});
   std::vector<char> buffer(4096);
   TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
-  EXPECT_EQ(reader.next_token(), summarize("12"));
-  EXPECT_EQ(reader.next_token(), summarize("345"));
+  EXPECT_EQ(reader.next_token(), summary_of("12"));
+  EXPECT_EQ(reader.next_token(), summary_of("345"));
   EXPECT_EQ(source.reads(), 2);
 }
 
@@ -137,8 +140,8 @@ TEST(TokenReading, TheEndOfInputIsFinal) {
   ScriptedSource source({"12"});
   std::vector<char> buffer(16);
   TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
-  EXPECT_EQ(reader.next_token(), summarize("12"));
-  EXPECT_EQ(reader.next_token(), summarize(""));
+  EXPECT_EQ(reader.next_token(), summary_of("12"));
+  EXPECT_EQ(reader.next_token(), summary_of(""));
   reader.skip_integer();
   EXPECT_EQ(source.reads_after_end(), 1);
 }
@@ -165,12 +168,12 @@ TEST_P(FailedRead, EndsTheInputAndIsNeverRetried) {
   ScriptedSource source(c.pieces, EIO);
   std::vector<char> buffer(4);
   TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
-  EXPECT_EQ(reader.next_token(), summarize(c.first));
-  EXPECT_EQ(reader.next_token(), summarize(c.second));
+  EXPECT_EQ(reader.next_token(), summary_of(c.first));
+  EXPECT_EQ(reader.next_token(), summary_of(c.second));
   EXPECT_EQ(source.error(), c.failed_before_pause ? EIO : 0);
   reader.skip_integer();
   EXPECT_EQ(source.error(), EIO);
-  EXPECT_EQ(reader.next_token(), summarize(""));
+  EXPECT_EQ(reader.next_token(), summary_of(""));
   EXPECT_EQ(source.reads_after_end(), 1);
 }
 
@@ -198,7 +201,7 @@ TEST_P(PauseRead, TakesWhiteSpaceASignAndDigitsOnly) {
       std::vector<char> buffer(block);
       TokenReader reader(source, buffer, *scanner);
       reader.skip_integer();
-      EXPECT_EQ(reader.next_token(), summarize(GetParam().left))
+      EXPECT_EQ(reader.next_token(), summary_of(GetParam().left))
           << scanner->name << " block " << block;
     }
   }
@@ -210,5 +213,30 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseCase{"+-5", "-5"}, PauseCase{"abc", "abc"}, PauseCase{"\r\n99\r\n", ""},
                     PauseCase{"0012.5", ".5"}, PauseCase{"", ""},
                     PauseCase{std::string(300, ' ') + std::string(500, '7') + "x9", "x9"}));
+
+}  // namespace
+
+namespace {
+
+// Bytes the caller put in the buffer and handed over are read before the
+// source, and a reader that runs past them goes on with the source.
+TEST(TokenReaderHold, ReadsTheHeldBytesFirstThenTheSource) {
+  struct Case {
+    std::string held;
+    std::string source;
+    std::string after_pause;  // the token a read after the pause finds
+  };
+  for (const Case& c : {Case{" 7 x", "", "x"}, Case{" 7", "8 y", "y"}, Case{"  ", " -3 z", "z"},
+                        Case{"", "5 w", "w"}}) {
+    ScriptedSource source({c.source});
+    std::vector<char> buffer(16, '#');
+    std::copy(c.held.begin(), c.held.end(), buffer.begin() + 3);
+    TokenReader reader(source, buffer, digitsum::portable_byte_scanner());
+    reader.hold(3, 3 + c.held.size());
+    EXPECT_EQ(reader.held(), c.held.size());
+    reader.skip_integer();
+    EXPECT_EQ(reader.next_token(), summary_of(c.after_pause)) << c.held << "|" << c.source;
+  }
+}
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/token_summary.hpp"
+#include "scan/registry.hpp"
 #include "support/print_summary.hpp"
 #include "support/random_tokens.hpp"
 #include "support/scanners.hpp"
+#include "support/summaries.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ using digitsum::summarize;
 using digitsum::TokenSummary;
 using namespace std::string_literals;
 using digitsum::testing_support::runnable_scanners;
+using digitsum::testing_support::summary_of;
 using Digits = std::array<std::uint8_t, TokenSummary::kWindow>;
 
 struct SummaryCase {
@@ -88,7 +91,7 @@ TEST(TokenSummary, AppendStopsAtTheFirstWhiteSpaceByte) {
         TokenSummary s;
         EXPECT_EQ(digitsum::append(s, block, *scanner), at + 1)
             << scanner->name << ' ' << int{space} << " at " << at;
-        EXPECT_EQ(s, summarize(block.substr(0, at + 1)));
+        EXPECT_EQ(s, summary_of(block.substr(0, at + 1)));
         EXPECT_EQ(s.length, at + 1);
         EXPECT_EQ(s.first_nonzero, at);
       }
@@ -114,7 +117,7 @@ TEST(TokenSummary, PiecewiseEqualsWhole) {
         digitsum::append(pieces, piece, *scanner);
         rest.remove_prefix(piece.size());
       }
-      ASSERT_EQ(pieces, summarize(token)) << scanner->name << ' ' << token;
+      ASSERT_EQ(pieces, summary_of(token)) << scanner->name << ' ' << token;
     }
   }
 }
@@ -122,12 +125,12 @@ TEST(TokenSummary, PiecewiseEqualsWhole) {
 TEST(TokenSummary, CountsPastFourGigabytes) {
   // Once a non-zero digit past the head is known, appending only looks for
   // the token's end, so 2^32 + 11 bytes take well under a second.
-  TokenSummary s = summarize("00000000001");
+  TokenSummary s = summary_of("00000000001");
   const std::string block(std::size_t{1} << 20U, '7');
   for (int i = 0; i < 4096; ++i) {
     digitsum::append(s, block, digitsum::best_byte_scanner());
   }
-  TokenSummary expected = summarize("00000000001");
+  TokenSummary expected = summary_of("00000000001");
   expected.length = (std::uint64_t{1} << 32U) + 11U;
   expected.tail.fill(7);
   EXPECT_EQ(s, expected);
@@ -182,10 +185,10 @@ TEST(TokenSummary, ConcatIsAssociativeWithTheEmptySummaryAsIdentity) {
     const std::string_view a = view.substr(0, cut(view.size()));
     const std::string_view b = view.substr(a.size(), cut(view.size() - a.size()));
     const std::string_view c = view.substr(a.size() + b.size());
-    const TokenSummary whole = summarize(token);
-    ASSERT_EQ(concat(concat(summarize(a), summarize(b)), summarize(c)), whole)
+    const TokenSummary whole = summary_of(token);
+    ASSERT_EQ(concat(concat(summary_of(a), summary_of(b)), summary_of(c)), whole)
         << testing::PrintToString(token) << ' ' << a.size() << '+' << b.size();
-    ASSERT_EQ(concat(summarize(a), concat(summarize(b), summarize(c))), whole)
+    ASSERT_EQ(concat(summary_of(a), concat(summary_of(b), summary_of(c))), whole)
         << testing::PrintToString(token) << ' ' << a.size() << '+' << b.size();
     ASSERT_EQ(concat(TokenSummary{}, whole), whole);
     ASSERT_EQ(concat(whole, TokenSummary{}), whole);
@@ -194,7 +197,7 @@ TEST(TokenSummary, ConcatIsAssociativeWithTheEmptySummaryAsIdentity) {
 
 // Joined pieces add up past 2^32 bytes in every build, positions included.
 TEST(TokenSummary, ConcatCountsPastFourGigabytes) {
-  TokenSummary zeros = summarize(std::string(std::size_t{1} << 20U, '0'));
+  TokenSummary zeros = summary_of(std::string(std::size_t{1} << 20U, '0'));
   for (int i = 0; i < 12; ++i) {
     zeros = concat(zeros, zeros);
   }
@@ -202,12 +205,12 @@ TEST(TokenSummary, ConcatCountsPastFourGigabytes) {
   ASSERT_EQ(zeros, (TokenSummary{.length = k4G}));
 
   EXPECT_EQ(
-      concat(concat(zeros, summarize("5")), zeros),
+      concat(concat(zeros, summary_of("5")), zeros),
       (TokenSummary{.length = 2 * k4G + 1, .first_nonzero = k4G, .first_nonzero_past_head = k4G}));
   EXPECT_EQ(
-      concat(summarize("00000005"), zeros),
+      concat(summary_of("00000005"), zeros),
       (TokenSummary{.length = k4G + 8, .head = {0, 0, 0, 0, 0, 0, 0, 5}, .first_nonzero = 7}));
-  EXPECT_EQ(concat(summarize("00000005"), concat(zeros, summarize("123"))),
+  EXPECT_EQ(concat(summary_of("00000005"), concat(zeros, summary_of("123"))),
             (TokenSummary{.length = k4G + 11,
                           .head = {0, 0, 0, 0, 0, 0, 0, 5},
                           .tail = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3},

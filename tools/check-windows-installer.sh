@@ -14,9 +14,15 @@
 #     (Wine 8 gives a process only the first 1020 or so characters of so
 #     long a PATH, so here the program is not looked for by name.)
 #  5. /PATH= with another word installs nothing and exits 2.
+#  6. In %TEMP%, the uninstalls leave only their ~nsuN.tmp folders, each
+#     holding at most Un.exe, the copy of the uninstaller that ran; after a
+#     restart (wineboot --restart) the folders are there still, empty.
 # Usage: tools/check-windows-installer.sh INSTALLER.exe
 set -euo pipefail
 installer=$(realpath "$1")
+# The version the installer's name carries, digitsum-VERSION-win32.exe.
+version=$(basename "$installer" -win32.exe)
+version=${version#digitsum-}
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
@@ -79,7 +85,7 @@ expect_installed() {
   for file in bin/digitsum.exe README.txt LICENSE.txt Uninstall.exe; do
     [ -f "$home/$file" ] || fail "$home/$file is missing"
   done
-  wine reg query "$uninstall_key" /v DisplayVersion | grep -q 'REG_SZ *1\.0\.0' ||
+  wine reg query "$uninstall_key" /v DisplayVersion | tr -d '\r' | grep -qE "REG_SZ +${version//./\\.}\$" ||
     fail "the uninstall entry lacks DisplayVersion"
   wineserver -w
   (cd "$home" && find . | sort | sed 's/^/  installed: /')
@@ -94,6 +100,18 @@ expect_nothing_left() {
   echo "uninstalled: no files, no folder, no registry key"
 }
 
+# expect_temp PATTERN: every file and folder under %TEMP% matches PATTERN
+# (an extended regular expression), and there is at least one ~nsuN.tmp.
+expect_temp() {
+  local left
+  left=$(cd "$temp" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+  echo "$left" | sed -e 's|/|\\|g' -e 's/^/  %TEMP%\\/'
+  grep -qE '^~nsu[0-9]+\.tmp$' <<<"$left" || fail "no ~nsuN.tmp folder in %TEMP%"
+  if grep -vqE "^($1)\$" <<<"$left"; then
+    fail "%TEMP% holds more: $(grep -vE "^($1)\$" <<<"$left" | tr '\n' ' ')"
+  fi
+}
+
 uninstall() {
   run "$home/Uninstall.exe" /S
   expect_nothing_left
@@ -101,6 +119,9 @@ uninstall() {
 
 echo "== a fresh Wine prefix"
 run wineboot --init >/dev/null 2>&1
+temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+wineserver -w
+[ -d "$temp" ] || fail "no %TEMP% folder at $temp"
 machine_path=$(get_path "$machine_key")
 user_path='C:\Users\Tools\bin'
 set_path "$user_key" "$user_path"
@@ -149,4 +170,12 @@ status=0
 run "$installer" /S /PATH=everyone || status=$?
 [ "$status" -eq 2 ] || fail "the installer exited $status, expected 2"
 expect_nothing_left
+echo "== what the uninstalls left in %TEMP%"
+expect_temp '~nsu[0-9]+\.tmp|~nsu[0-9]+\.tmp/Un\.exe'
+echo "== the same after a restart"
+run wineboot --restart >/dev/null 2>&1
+expect_temp '~nsu[0-9]+\.tmp'
+for folder in "$temp"/~nsu*.tmp; do
+  [ -z "$(ls -A "$folder")" ] || fail "$folder is not empty after a restart"
+done
 echo "windows installer: all checks passed"

@@ -28,7 +28,7 @@ static void fail_with(const char* what, LONG code) {
   FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       NULL, (DWORD)code, 0, (wchar_t*)&text, 0, NULL);
-  fprintf(stderr, "digitsum-path: %s: %ls", what, text != NULL ? text : L"unknown error\n");
+  (void)fprintf(stderr, "digitsum-path: %s: %ls", what, text != NULL ? text : L"unknown error\n");
   LocalFree(text);
 }
 
@@ -119,14 +119,15 @@ static LONG read_path(HKEY key, wchar_t** path, size_t* length, DWORD* type) {
 }
 
 static LONG write_path(HKEY key, const wchar_t* path, size_t length, DWORD type) {
-  return RegSetValueExW(key, L"Path", 0, type, (const BYTE*)path,
-                        (DWORD)((length + 1) * sizeof *path));
+  /* In bytes, with the terminating NUL. */
+  const size_t size = (length + 1) * sizeof *path;
+  return RegSetValueExW(key, L"Path", 0, type, (const BYTE*)path, (DWORD)size);
 }
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4 || (wcscmp(argv[1], L"add") != 0 && wcscmp(argv[1], L"remove") != 0) ||
       (wcscmp(argv[2], L"user") != 0 && wcscmp(argv[2], L"machine") != 0)) {
-    fprintf(stderr, "usage: digitsum-path add|remove user|machine FOLDER\n");
+    (void)fprintf(stderr, "usage: digitsum-path add|remove user|machine FOLDER\n");
     return 2;
   }
   const int adding = wcscmp(argv[1], L"add") == 0;
@@ -134,7 +135,7 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* folder = argv[3];
   const size_t folder_length = trimmed_length(folder, wcslen(folder));
   if (folder_length == 0 || wcschr(folder, L';') != NULL) {
-    fprintf(stderr, "digitsum-path: '%ls' cannot be an element of Path\n", folder);
+    (void)fprintf(stderr, "digitsum-path: '%ls' cannot be an element of Path\n", folder);
     return 2;
   }
 

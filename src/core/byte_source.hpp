@@ -13,7 +13,8 @@ namespace digitsum {
 // buffer.size() of them, waiting only while there are none, and returns how
 // many it stored. 0 means that no more will come: the end of input, or a
 // failed read. error() tells the two apart: 0 while every read has
-// succeeded, and after a failed read its errno value.
+// succeeded, and after a failed read the system's code for why it failed:
+// an errno value on POSIX, a Win32 error code on Windows.
 template <class Source>
 concept ByteSource = requires(Source& source, const Source& held, std::span<char> buffer) {
   { source.read_some(buffer) } -> std::same_as<std::size_t>;

@@ -3,7 +3,6 @@
 
 #include "core/token_summary.hpp"
 #include "scan/byte_scanner.hpp"
-#include "scan/registry.hpp"
 
 #include <array>
 #include <cstddef>
@@ -60,8 +59,8 @@ struct ChunkSummary {
 // The summary of `bytes` as one chunk. It stops reading once it has found
 // the kKept-th complete token, as nothing after it is kept: the result is
 // the same as if it had read every byte.
-[[nodiscard]] ChunkSummary summarize_chunk(
-    std::string_view bytes, const ByteScanner& scanner = portable_byte_scanner()) noexcept;
+[[nodiscard]] ChunkSummary summarize_chunk(std::string_view bytes,
+                                           const ByteScanner& scanner) noexcept;
 
 // The summary of front's bytes followed by back's. Associative, with the
 // empty summary ChunkSummary{} as its identity, so chunks may be joined in

@@ -61,6 +61,18 @@ class TokenReader {
     static_cast<void>(skip_until(scanner_.find_not_digit));
   }
 
+  // Takes bytes [begin, end) of its buffer, which the caller filled with
+  // what comes next in the input, as read and not yet used, before it asks
+  // its source for more.
+  void hold(std::size_t begin, std::size_t end) noexcept {
+    next_ = buffer_.data() + begin;
+    end_ = buffer_.data() + end;
+  }
+
+  // How many bytes it has read from its source and not yet used: the
+  // reader stands that many bytes before the source's position.
+  [[nodiscard]] std::size_t held() const noexcept { return static_cast<std::size_t>(end_ - next_); }
+
  private:
   // Makes at least one unread byte available; false at the end of input.
   [[nodiscard]] bool fill() {

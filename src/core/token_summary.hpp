@@ -3,7 +3,6 @@
 
 #include "core/printed_value.hpp"
 #include "scan/byte_scanner.hpp"
-#include "scan/registry.hpp"
 
 #include <array>
 #include <cstddef>
@@ -48,8 +47,7 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
 
 // The summary of the token at the start of `text`, up to its first
 // white-space byte.
-[[nodiscard]] TokenSummary summarize(std::string_view text,
-                                     const ByteScanner& scanner = portable_byte_scanner()) noexcept;
+[[nodiscard]] TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexcept;
 
 // The summary of the token whose bytes are front's followed by back's, as
 // summarize would give it for the joined bytes: a token cut into pieces

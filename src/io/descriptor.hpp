@@ -1,6 +1,8 @@
 #ifndef DIGITSUM_IO_DESCRIPTOR_HPP
 #define DIGITSUM_IO_DESCRIPTOR_HPP
 
+#include "core/transfer.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -10,14 +12,6 @@ namespace digitsum {
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
-
-// What one transfer moved: a count of bytes, or, when `error` is not 0, the
-// system's code for why the call failed (an errno value on POSIX, a Win32
-// error code on Windows).
-struct Transfer {
-  std::size_t bytes = 0;
-  int error = 0;
-};
 
 // Readies standard input for reading in large blocks, and returns whether
 // its reader must end it at the first Ctrl-Z itself. On Linux a pipe grows

@@ -5,6 +5,12 @@
 // the process and thread ids, the tick count and the performance counter,
 // with the stack's address, which ASLR varies. The compiler's checks are
 // unchanged; only where their secret comes from differs.
+//
+// It relies on mingw-w64's run time being built without the stack
+// protector: its start-up code runs before the guard is seeded and returns
+// after, so a frame of its own that held the old guard would fail its
+// check. None of its code refers to the guard (`i686-w64-mingw32-nm -A
+// /usr/i686-w64-mingw32/lib/*.[ao]` names no __stack_chk symbol).
 
 #include <cstdint>
 
@@ -13,18 +19,22 @@
 extern "C" {
 
 // Read by every function the stack protector guards, so it must be a
-// variable of this name; it is written once, before main.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+// variable of this name; it is written once, before main. The names in
+// this block are reserved ones by necessity: the code the compiler emits
+// refers to them.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 std::uintptr_t __stack_chk_guard = 0x2F3A1B9CU;
 
 // A guard that no longer matches, or a checked string function given too
 // small a buffer: the stack or the heap is corrupt, so the process ends at
 // once, as MSVC ends it, with nothing run that could be subverted.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 [[noreturn]] void __stack_chk_fail() {
   constexpr UINT kStackBufferOverrun = 0xC0000409U;
   TerminateProcess(GetCurrentProcess(), kStackBufferOverrun);
   __builtin_unreachable();
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 [[noreturn]] void __chk_fail() { __stack_chk_fail(); }
 
 }  // extern "C"
@@ -42,7 +52,8 @@ constexpr std::uint64_t mix(std::uint64_t x) noexcept {
 
 // Runs before main, from the C run time's constructors, and guards no frame
 // of its own: its frame would be checked against the guard it changes.
-[[gnu::constructor, gnu::no_stack_protector]] void seed_stack_guard() {
+// (GCC's spelling of the attribute, which clang knows too.)
+[[gnu::constructor]] __attribute__((no_stack_protector)) void seed_stack_guard() {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   LARGE_INTEGER counter{};

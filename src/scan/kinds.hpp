@@ -6,8 +6,12 @@
 namespace digitsum::byte_kind {
 
 // The kinds of byte the scanners search for, tested one byte at a time.
-// Every back-end's kind derives from one of these and adds its many-bytes
-// test; the byte test finds the exact position and finishes a partial step.
+// Every back-end's kind derives from one of these and adds its tests of
+// many bytes at once. The byte test searches what those cannot: in the
+// word back-end, the bytes before its first aligned word and after its
+// last step, and a step that raised an alarm, for the exact position; in a
+// vector back-end, which finds the position from its vector's marks, only
+// a range shorter than one vector.
 
 struct Space {
   static constexpr bool matches(char c) noexcept { return is_space(c); }

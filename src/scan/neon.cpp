@@ -1,6 +1,6 @@
-// The NEON back-end of 64-bit ARM: sixteen bytes a vector. Every such
-// processor has NEON, so the back-end needs neither a check nor a target
-// region.
+// The NEON back-end of ARM: sixteen bytes a vector. Every 64-bit ARM
+// processor has NEON, so there the back-end needs neither a check nor a
+// target region; on 32-bit ARM it has both, like the x86 back-ends.
 
 #include "scan/backends.hpp"
 
@@ -19,6 +19,17 @@
 
 #include <arm_neon.h>
 
+#ifdef DIGITSUM_NEON_AT_RUN_TIME
+#include "scan/arm_features.hpp"
+#include "scan/target_region.hpp"
+// GCC names the unit that has NEON, clang the feature.
+#ifdef __clang__
+DIGITSUM_TARGET_REGION_BEGIN("neon")
+#else
+DIGITSUM_TARGET_REGION_BEGIN("fpu=neon")
+#endif
+#endif
+
 #include "scan/simd.hpp"
 
 namespace digitsum {
@@ -31,7 +42,8 @@ struct Neon {
   // NEON has no byte movemask. Shifting each pair of byte marks, as one
   // 16-bit lane, right by four and narrowing it to eight bits keeps half of
   // each mark: byte i of the vector becomes bits 4i to 4i + 3 of one 64-bit
-  // word (on a little-endian machine, hence the guard in backends.hpp).
+  // word (on a little-endian machine, hence the guard in backend_guards.hpp).
+  // Every instruction here is in 32-bit NEON too.
   static constexpr std::size_t kLaneBits = 4;
 
   static Vector load(const char* p) noexcept {
@@ -56,11 +68,26 @@ struct Neon {
 };
 static_assert(simd::Isa<Neon>);
 
-bool always() noexcept { return true; }
+}  // namespace
+}  // namespace digitsum
+
+#ifdef DIGITSUM_NEON_AT_RUN_TIME
+DIGITSUM_TARGET_REGION_END
+#endif
+
+namespace digitsum {
+namespace {
+
+#ifdef DIGITSUM_NEON_AT_RUN_TIME
+// Outside the region: it runs before anyone knows whether NEON may.
+bool supported() noexcept { return arm::has_neon(); }
+#else
+bool supported() noexcept { return true; }
+#endif
 
 }  // namespace
 
-constinit const ByteScanner kNeonByteScanner = simd::scanner<Neon>("neon", always);
+constinit const ByteScanner kNeonByteScanner = simd::scanner<Neon>("neon", supported);
 
 }  // namespace digitsum
 

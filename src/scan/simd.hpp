@@ -4,8 +4,8 @@
 // The searches of every vector back-end, written once over an instruction
 // set. A back-end for an instruction set beyond the build's baseline
 // includes this inside its target region (see target_region.hpp), so all of
-// it is compiled for that instruction set (NEON, part of every 64-bit ARM
-// processor, needs no region). Before it, the back-end includes what this
+// it is compiled for that instruction set (NEON needs none on 64-bit ARM,
+// where every processor has it). Before it, the back-end includes what this
 // file uses: kinds.hpp, byte_scanner.hpp, <bit>, <concepts>, <cstddef>,
 // <initializer_list>, <limits>, <string_view> and its intrinsics.
 
@@ -144,12 +144,18 @@ const char* first_in(const char* at, typename I::Vector v) noexcept {
 }
 
 // Four vectors a step. A step that raises the alarm is searched exactly,
-// vector by vector; a false alarm costs one such search. The last, partial
-// step goes byte by byte.
+// vector by vector; a false alarm costs one such search. What is left after
+// the last step goes a vector at a time, and its last few bytes in one
+// vector that ends at `last`: the bytes it shares with the vector before
+// were searched and hold no match. A range shorter than a vector goes byte
+// by byte, since such a load would start before it.
 template <Isa I, template <class> class Kind>
 const char* find_first(const char* first, const char* last) noexcept {
   using K = Kind<I>;
   constexpr std::size_t kWidth = I::kWidth;
+  if (static_cast<std::size_t>(last - first) < kWidth) {
+    return byte_kind::find_bytewise<K>(first, last);
+  }
   while (static_cast<std::size_t>(last - first) >= 4 * kWidth) {
     const auto a = I::load(first);
     const auto b = I::load(first + kWidth);
@@ -169,7 +175,17 @@ const char* find_first(const char* first, const char* last) noexcept {
     }
     first += 4 * kWidth;
   }
-  return byte_kind::find_bytewise<K>(first, last);
+  while (static_cast<std::size_t>(last - first) >= kWidth) {
+    if (const char* hit = first_in<I, K>(first, I::load(first)); hit != nullptr) {
+      return hit;
+    }
+    first += kWidth;
+  }
+  if (first == last) {
+    return last;
+  }
+  const char* hit = first_in<I, K>(last - kWidth, I::load(last - kWidth));
+  return hit == nullptr ? last : hit;
 }
 
 template <Isa I>

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace digitsum {
 namespace {
@@ -76,16 +77,34 @@ struct CtrlZ : byte_kind::CtrlZ {
   static constexpr bool may_match(Word w) noexcept { return equal_bytes(w, kCtrlZ) != 0; }
 };
 
-Word load(const char* p) noexcept {
+// A word from any address, and one from a word-aligned address. Where
+// unaligned loads are slow or missing (ARMv5, MIPS, RISC-V), the compiler
+// reads an unaligned word byte by byte or through a call; an aligned one
+// takes a single load.
+Word load_unaligned(const char* p) noexcept {
   Word w = 0;
   std::memcpy(&w, p, sizeof w);
   return w;
 }
+Word load(const char* p) noexcept { return load_unaligned(std::assume_aligned<alignof(Word)>(p)); }
 
-// Four words a step; a step that raises an alarm is searched byte by byte.
+// Four words a step, from the first word-aligned address on. The bytes
+// before it are tested as one unaligned word first, and a word or a step
+// that raises an alarm is searched byte by byte.
 template <class Kind>
 const char* find_first(const char* first, const char* last) noexcept {
   constexpr std::size_t kStep = 4 * sizeof(Word);
+  if (const std::size_t past = reinterpret_cast<std::uintptr_t>(first) % alignof(Word);
+      past != 0 && static_cast<std::size_t>(last - first) >= kStep) {
+    const char* aligned = first + (alignof(Word) - past);
+    if (Kind::may_match(load_unaligned(first))) {
+      const char* hit = byte_kind::find_bytewise<Kind>(first, aligned);
+      if (hit != aligned) {
+        return hit;
+      }
+    }
+    first = aligned;
+  }
   while (static_cast<std::size_t>(last - first) >= kStep) {
     if (Kind::may_match(load(first)) || Kind::may_match(load(first + sizeof(Word))) ||
         Kind::may_match(load(first + 2 * sizeof(Word))) ||

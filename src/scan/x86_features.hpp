@@ -13,7 +13,7 @@
 #ifdef __clang__
 // The header's inline functions return C's _Bool, which GCC's C++ accepts
 // and clang's does not.
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
 #include <sys/platform/x86.h>
 #undef _Bool
 #else

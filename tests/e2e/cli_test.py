@@ -21,6 +21,7 @@ COMMAND = []  # emulator words, then the executable; set in main()
 WINDOWS = False  # whether the executable is a Windows one, run under Wine
 EMULATED = False  # whether an emulator runs the executable
 SANITIZED = False  # whether the executable carries a sanitizer's run time
+FAULTS = ""  # the library of system faults to preload, where there is one
 TIMEOUT = 60
 
 
@@ -156,6 +157,12 @@ class RegularFile(unittest.TestCase):
     def spaces(count):
         return (b" \t\n\v\f\r" * (count // 6 + 1))[:count]
 
+    @staticmethod
+    def digits(step, count):
+        """`count` digits, the i-th being i * step modulo 10."""
+        period = bytes(b"0123456789"[i * step % 10] for i in range(10))
+        return (period * (count // 10 + 1))[:count]
+
     def run_file(self, data, offset=0, **kwargs):
         """Runs the program with `data` in a file on standard input, starting
         at `offset`; returns the result and where it left the file offset."""
@@ -175,8 +182,7 @@ class RegularFile(unittest.TestCase):
         return [
             # Tokens that run across many chunks, with zero runs at the joins.
             ("long tokens", b"4" + b"0" * half + b" " + b"0" * (half - 1) + b"3", b" 9 x", 2),
-            ("random digits", bytes(b"0123456789"[i * 7 % 10] for i in range(half)) + b" "
-             + bytes(b"0123456789"[i * 3 % 10] for i in range(half)), b"\n-42\n", 4),
+            ("mixed digits", self.digits(7, half) + b" " + self.digits(3, half), b"\n-42\n", 4),
             # Both tokens far into the file, after white space.
             ("late tokens", self.spaces(half) + b"12" + self.spaces(half) + b"34", b" 7", 2),
             # Both tokens in the first block: no thread is needed.
@@ -203,6 +209,23 @@ class RegularFile(unittest.TestCase):
         tokens = b"1" + b"0" * self.SIZE + b" 5\n"
         result, _ = self.run_file(skipped + tokens, offset=len(skipped))
         self.assertEqual((result.stdout, result.returncode), (run(tokens).stdout, 0))
+        # An offset past the end: nothing is left to read.
+        result, _ = self.run_file(skipped + tokens, offset=len(skipped + tokens) + 5)
+        self.assertEqual((result.stdout, result.returncode, result.stderr), (b"0", 0, b""))
+
+    @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs CPU affinity")
+    def test_tokens_that_end_early_leave_the_offset_where_a_stream_does(self):
+        # Read in order before any thread starts, the block that holds the
+        # tokens' end serves the pause too, as a stream's would.
+        one_cpu = min(os.sched_getaffinity(0))
+        for head in (b"", self.spaces(1 << 20), self.spaces(3 << 20)):
+            data = head + b"12 34 7 " + b"x" * self.SIZE
+            with self.subTest(head=len(head)):
+                result, offset = self.run_file(data)
+                streamed, stream_offset = self.run_file(
+                    data, preexec_fn=lambda: os.sched_setaffinity(0, {one_cpu}))
+                self.assertEqual((result.stdout, result.returncode), (b"55", 0))
+                self.assertEqual((streamed.stdout, offset), (b"55", stream_offset))
 
     @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs CPU affinity")
     def test_one_cpu_gives_the_same_value(self):
@@ -424,6 +447,70 @@ class WriteFailure(unittest.TestCase):
         one_error_line(self, result.stderr, b"digitsum: cannot write the value: ")
 
 
+@unittest.skipUnless(hasattr(os, "sched_getaffinity"), "needs CPU affinity")
+class SystemFaults(unittest.TestCase):
+    """A large file read by several threads, while the system fails reads,
+    interrupts them or refuses threads, through a library preloaded into the
+    program (system_faults.c): the value and status a reader in order
+    gives, whichever thread meets the fault."""
+
+    HALF = 20 << 20
+    # "12", white space past several chunks, "34", then a long run nobody
+    # needs: the tokens settle at the white-space byte after "34".
+    DATA = RegularFile.spaces(7) + b"12" + RegularFile.spaces(HALF) + b"34 " + b"x" * HALF
+    SETTLED = len(DATA) - HALF - 1
+
+    def setUp(self):
+        if not FAULTS:
+            self.skipTest("needs the preloaded library of system faults (Linux)")
+        if len(os.sched_getaffinity(0)) < 2:
+            self.skipTest("needs two CPUs, for threads")
+
+    def run_with(self, faults):
+        env = dict(os.environ, **faults)
+        command = list(COMMAND)
+        if EMULATED:
+            # Into the emulated program's environment, not the emulator's.
+            command[-1:-1] = ["-E", "LD_PRELOAD=" + FAULTS]
+        else:
+            env["LD_PRELOAD"] = FAULTS
+        with tempfile.TemporaryFile() as file:
+            file.write(self.DATA)
+            file.seek(0)
+            result = subprocess.run(command, stdin=file, capture_output=True,
+                                    timeout=TIMEOUT, check=False, env=env)
+            return result, os.lseek(file.fileno(), 0, os.SEEK_CUR)
+
+    def assert_value_and_offset(self, result, offset):
+        """The value, and the offset where the pause's read from there left
+        the file: at most one block past the byte after the tokens."""
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"55", b""))
+        self.assertGreaterEqual(offset, self.SETTLED + 1)
+        self.assertLessEqual(offset, self.SETTLED + 1 + RegularFile.BLOCK)
+
+    def test_a_read_failing_before_the_tokens_settle_fails(self):
+        for offset in (100, self.HALF // 2, self.SETTLED - 1, self.SETTLED):
+            with self.subTest(offset=offset):
+                result, _ = self.run_with({"FAULTS_READ_FAIL_AT": str(offset)})
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                line = one_error_line(self, result.stderr, b"digitsum: cannot read standard input: ")
+                self.assertIn(os.strerror(errno.EIO).encode(), line)
+
+    def test_a_read_failing_past_where_the_tokens_settle_changes_nothing(self):
+        # The next byte, a few MiB on in the same chunk, and in a later one.
+        for offset in (self.SETTLED + 1, self.SETTLED + (3 << 20), len(self.DATA) - 10):
+            with self.subTest(offset=offset):
+                self.assert_value_and_offset(*self.run_with({"FAULTS_READ_FAIL_AT": str(offset)}))
+
+    def test_interrupted_reads_are_retried(self):
+        self.assert_value_and_offset(*self.run_with({"FAULTS_TRANSIENT": "1"}))
+
+    def test_threads_refused_mean_fewer_threads(self):
+        for allowed in (0, 1, 3):
+            with self.subTest(allowed=allowed):
+                self.assert_value_and_offset(*self.run_with({"FAULTS_THREADS": str(allowed)}))
+
+
 class AddressSpaceLimit(unittest.TestCase):
     """Where the system refuses the program memory, it fails with the one
     line, or cannot start at all; it never aborts."""
@@ -487,12 +574,14 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--sanitized", action="store_true")
+    parser.add_argument("--faults", default="")
     args, rest = parser.parse_known_args()
     COMMAND.extend(shlex.split(args.emulator) + [args.exe])
-    global WINDOWS, EMULATED, SANITIZED  # pylint: disable=global-statement
+    global WINDOWS, EMULATED, SANITIZED, FAULTS  # pylint: disable=global-statement
     WINDOWS = args.exe.lower().endswith(".exe")
     EMULATED = bool(args.emulator)
     SANITIZED = args.sanitized
+    FAULTS = args.faults
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

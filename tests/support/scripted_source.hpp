@@ -41,7 +41,6 @@ class ScriptedSource {
   [[nodiscard]] int error() const noexcept { return error_; }
   [[nodiscard]] int reads() const { return reads_; }
   [[nodiscard]] int reads_after_end() const { return reads_after_end_; }
-  [[nodiscard]] std::size_t pieces_left() const { return pieces_.size(); }
 
  private:
   std::deque<std::string> pieces_;

@@ -1,0 +1,52 @@
+"""The input shapes, and the value digitsum must print on each."""
+
+import collections
+
+from .sizes import GB, MB, MIB
+
+# An input shape: its name, its parts (literal bytes, or a kind and a size in
+# bytes of a random run, the kinds being those of inputs.ALPHABETS), and the
+# value digitsum must print.
+Shape = collections.namedtuple("Shape", "name parts expected")
+
+# Timed from a file and through a pipe.
+SHAPES = [
+    Shape("two 50 MB random-digit tokens",
+          [("digits", 50 * MB), b" ", ("digits", 50 * MB), b"\n"], b"2147483647"),
+    Shape("two 50 MB all-'0' tokens", [("zeros", 50 * MB), b" ", ("zeros", 50 * MB), b"\n"], b"0"),
+    Shape("100 MB token and a 1-byte one", [("digits", 100 * MB), b" 7\n"], b"2147483647"),
+    Shape("50 MB mixed white space, `12`, 50 MB more, `34`",
+          [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
+]
+STARTUP = Shape("start-up on `12 34`", [b"12 34\n"], b"55")
+# Large regular files, where several threads can read at once.
+LARGE_SHAPES = [
+    Shape("16 MB, two random-digit tokens",
+          [("digits", 8 * MB), b" ", ("digits", 8 * MB), b"\n"], b"2147483647"),
+    Shape("1 GB, two random-digit tokens",
+          [("digits", GB // 2), b" ", ("digits", GB // 2), b"\n"], b"2147483647"),
+    Shape("1 GB, white space, `12`, white space, `34`",
+          [("spaces", GB // 2), b"12", ("spaces", GB // 2), b"34\n"], b"55"),
+    Shape("4 GB, two random-digit tokens",
+          [("digits", 2 * GB), b" ", ("digits", 2 * GB), b"\n"], b"2147483647"),
+]
+# Large files whose tokens settle deep in them, or early, followed by a long
+# run that nobody needs: the program should read no further than the
+# stream does. A chunk of the program's reader starts every 8 MiB after the
+# first 256 KiB.
+CHUNK_START = 256 * 1024 + 12 * 8 * MIB
+SETTLED_SHAPES = [
+    Shape("2 GB: `12`, 1.5 GB of white space, `34`, 0.5 GB of letters",
+          [b"12", ("spaces", 3 * GB // 4 * 2), b"34 ", ("letters", GB // 2)], b"55"),
+    Shape("2 GB: `12`, a 1.5 GB token, 0.5 GB of letters",
+          [b"12 ", ("digits", 3 * GB // 4 * 2), b" ", ("letters", GB // 2)], b"2147483647"),
+    Shape("2 GB: `34` at a chunk's start, 101 MB in, then a 1.4 GB token",
+          [("spaces", CHUNK_START - 3), b"12 ", ("digits", 14 * GB // 10), b" ",
+           ("letters", GB // 2)], b"2147483647"),
+    Shape("2 GB: `12 34` at a chunk's start, 101 MB in, then letters",
+          [("spaces", CHUNK_START), b"12 34 ", ("letters", 19 * GB // 10)], b"55"),
+    Shape("2 GB: `12 34` 1 MB in, then letters",
+          [("spaces", MB), b"12 34 ", ("letters", 2 * GB)], b"55"),
+    Shape("2 GB: `12 34 7`, then letters",
+          [b"12 34 7 ", ("letters", 2 * GB)], b"55"),
+]

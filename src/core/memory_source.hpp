@@ -1,0 +1,24 @@
+#ifndef DIGITSUM_CORE_MEMORY_SOURCE_HPP
+#define DIGITSUM_CORE_MEMORY_SOURCE_HPP
+
+#include <concepts>
+#include <cstddef>
+#include <span>
+
+namespace digitsum {
+
+// Memory a reader may ask for once: the system's, or in tests memory that
+// is short or refused on demand.
+//
+// get(size) returns at most `size` bytes, aligned for any object, or none
+// when the memory cannot be had. They stay the source's, valid while it
+// lives.
+template <class Memory>
+concept MemorySource = requires(Memory& memory, std::size_t size) {
+  { memory.get(size) }
+  noexcept->std::same_as<std::span<char>>;
+};
+
+}  // namespace digitsum
+
+#endif  // DIGITSUM_CORE_MEMORY_SOURCE_HPP

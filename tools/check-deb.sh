@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Debian packages and the tarball (the package preset) in
+# build/package/, shows each package's control fields and files, and fails
+# unless each holds the files it must: the program with its man page,
+# copyright and changelog; the library with its header, static archive,
+# CMake package files and pkg-config file in the architecture's folder,
+# /usr/lib/<triplet>.
+# Usage: tools/check-deb.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# contains DEB PATTERN...: the package lists a file for each pattern.
+contains() {
+  local deb=$1 listing pattern
+  shift
+  listing=$(dpkg-deb -c "$deb")
+  for pattern in "$@"; do
+    grep -q " $pattern\$" <<<"$listing" || { echo "$deb lacks $pattern" >&2; return 1; }
+  done
+}
+
+cmake --workflow --preset package
+program=$(ls build/package/digitsum_*.deb)
+dev=$(ls build/package/libdigitsum-dev_*.deb)
+for deb in "$program" "$dev"; do
+  dpkg-deb -I "$deb"
+  dpkg-deb -c "$deb"
+done
+contains "$program" ./usr/bin/digitsum ./usr/share/man/man1/digitsum.1.gz \
+  ./usr/share/doc/digitsum/copyright ./usr/share/doc/digitsum/changelog.gz
+contains "$dev" ./usr/include/digitsum/conversions.hpp './usr/lib/[^/]*/libdigitsum\.a' \
+  './usr/lib/[^/]*/cmake/digitsum/digitsumConfig\.cmake' \
+  './usr/lib/[^/]*/cmake/digitsum/digitsumConfigVersion\.cmake' \
+  './usr/lib/[^/]*/pkgconfig/digitsum\.pc' \
+  ./usr/share/doc/libdigitsum-dev/copyright ./usr/share/doc/libdigitsum-dev/changelog.gz
+ls build/package/digitsum-*.tar.gz
+echo "Debian packages: both hold their files"
