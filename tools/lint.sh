@@ -54,6 +54,12 @@ fi
 mapfile -t cross_units < <(printf '%s\n' "${units[@]}" |
   grep -E '^(src|bench|packaging)/|^tests/byte_scan_test\.cpp$')
 
+# Each clang-tidy takes a compiler slot where builds share a pool of them
+# (tools/compile-slot.sh); alone, it just runs.
+tidy_binary=$PWD/build/lint/clang-tidy-in-a-slot
+printf '#!/bin/sh\nexec %q clang-tidy "$@"\n' "$PWD/tools/compile-slot.sh" >"$tidy_binary"
+chmod +x "$tidy_binary"
+
 # tidy DB UNITS EXTRA_ARG...: clang-tidy over every unit of UNITS (the name
 # of an array) that DB compiles; any finding, or a unit it cannot compile,
 # fails.
@@ -62,7 +68,7 @@ tidy() {
   local -n which=$2
   shift 2
   echo "== clang-tidy (${db#build/})"
-  if ! run-clang-tidy -quiet -j "$jobs" -p "$db" "$@" "${which[@]/#/$PWD/}" >"$db/clang-tidy.log" 2>&1 ||
+  if ! run-clang-tidy -quiet -clang-tidy-binary "$tidy_binary" -j "$jobs" -p "$db" "$@" "${which[@]/#/$PWD/}" >"$db/clang-tidy.log" 2>&1 ||
     grep -qE '(warning|error):' "$db/clang-tidy.log"; then
     grep -E -A3 '(warning|error):' "$db/clang-tidy.log" || tail -20 "$db/clang-tidy.log"
     status=1

@@ -6,6 +6,7 @@ Usage: cli_test.py --exe PATH [--emulator CMD] [unittest arguments]
 
 import argparse
 import errno
+import itertools
 import os
 import resource
 import select
@@ -175,27 +176,27 @@ class RegularFile(unittest.TestCase):
             return result, os.lseek(file.fileno(), 0, os.SEEK_CUR)
 
     def cases(self):
-        """Each case: a name, the bytes up to the second token, what follows,
-        and how much of what follows the pause number takes (all of it when
-        the input ends first)."""
+        """Each case, made when it is reached (each is 40 MiB): a name, the
+        bytes up to the second token, what follows, and how much of what
+        follows the pause number takes (all of it when the input ends
+        first)."""
         half = self.SIZE // 2
-        return [
-            # Tokens that run across many chunks, with zero runs at the joins.
-            ("long tokens", b"4" + b"0" * half + b" " + b"0" * (half - 1) + b"3", b" 9 x", 2),
-            ("mixed digits", self.digits(7, half) + b" " + self.digits(3, half), b"\n-42\n", 4),
-            # Both tokens far into the file, after white space.
-            ("late tokens", self.spaces(half) + b"12" + self.spaces(half) + b"34", b" 7", 2),
-            # Both tokens in the first block: no thread is needed.
-            ("early tokens", b"12 34", b" 99 " + b"5" * self.SIZE, 3),
-            ("no second token", self.spaces(half) + b"7" + b"1" * half, b"", 0),
-            ("white space only", self.spaces(self.SIZE), b"", 0),
-        ]
+        # Tokens that run across many chunks, with zero runs at the joins.
+        yield "long tokens", b"4" + b"0" * half + b" " + b"0" * (half - 1) + b"3", b" 9 x", 2
+        yield "mixed digits", self.digits(7, half) + b" " + self.digits(3, half), b"\n-42\n", 4
+        # Both tokens far into the file, after white space.
+        yield "late tokens", self.spaces(half) + b"12" + self.spaces(half) + b"34", b" 7", 2
+        # Both tokens in the first block: no thread is needed.
+        yield "early tokens", b"12 34", b" 99 " + b"5" * self.SIZE, 3
+        yield "no second token", self.spaces(half) + b"7" + b"1" * half, b"", 0
+        yield "white space only", self.spaces(self.SIZE), b"", 0
 
     def test_same_value_as_a_stream_and_the_offset_after_the_pause_number(self):
         for name, tokens, rest, pause in self.cases():
             with self.subTest(name):
-                streamed = run(tokens + rest)
-                result, offset = self.run_file(tokens + rest)
+                data = tokens + rest
+                streamed = run(data)
+                result, offset = self.run_file(data)
                 self.assertEqual((result.stdout, result.returncode, result.stderr),
                                  (streamed.stdout, 0, b""))
                 # The offset stands at or past the end of the pause number,
@@ -230,7 +231,7 @@ class RegularFile(unittest.TestCase):
     @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs CPU affinity")
     def test_one_cpu_gives_the_same_value(self):
         one_cpu = min(os.sched_getaffinity(0))
-        for name, tokens, rest, _ in self.cases()[:3]:
+        for name, tokens, rest, _ in itertools.islice(self.cases(), 3):
             with self.subTest(name):
                 result, _ = self.run_file(tokens + rest,
                                           preexec_fn=lambda: os.sched_setaffinity(0, {one_cpu}))
