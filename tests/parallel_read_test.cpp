@@ -427,6 +427,47 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
   expect_same(digitsum::tokens_read(prefix, 0), read_in_order(runs, end_at(faults.end_at), 0));
 }
 
+// A chunk done before those ahead of it that settles the tokens on its own,
+// or whose read fails or finds the file's end, is the last one needed: the
+// chunks after it are not read at all, whoever takes them, and what is
+// joined is what a reader in order reads.
+TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) {
+  constexpr std::size_t kChunks = 6;
+  constexpr std::size_t kLast = 2;  // the chunk that finishes the read
+  const std::vector<digitsum::testing_support::Run> settling = {
+      spaces(border(kLast) + 100), text("12 34 "), junk(kChunks * kChunk)};
+  const std::vector<digitsum::testing_support::Run> unsettled = {text("12 "),
+                                                                 digits(kChunks * kChunk + kBlock)};
+  struct Case {
+    const char* name;
+    const std::vector<digitsum::testing_support::Run>& runs;
+    Faults faults;
+  };
+  const auto cases = std::to_array<Case>({{"settles alone", settling, {}},
+                                          {"read fails", unsettled, fail_at(border(kLast) + 7)},
+                                          {"file ends", unsettled, end_at(border(kLast) + 7)}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SyntheticFile file(c.runs, c.faults);
+    std::vector<char> block(kBlock);
+    ReadPrefix prefix;
+    prefix.read_next(file, block, scanner());
+    std::vector<ChunkResult> table(kChunks);
+    ChunkedRead read(file, prefix, border(kChunks), kChunk, table, scanner());
+    // That chunk first, then those after it, then those before it.
+    for (const std::size_t index :
+         {kLast, kLast + 1, kLast + 2, kChunks - 1, std::size_t{0}, std::size_t{1}}) {
+      read.read(index, block);
+    }
+    while (!prefix.finished()) {
+      prefix.read_next(file, block, scanner());
+    }
+
+    EXPECT_LE(file.farthest(), border(kLast + 1));
+    expect_same(digitsum::tokens_read(prefix, 0), read_in_order(c.runs, c.faults, 0));
+  }
+}
+
 // Tokens that settle in a block read in order leave that block with the
 // bytes after them, and the file to be taken up where a reader in order
 // takes it up, past that block; no thread is started.
