@@ -20,7 +20,7 @@ endif()
 # C++ one. It is a macro so that it can clear, in the caller's directory,
 # the libraries CMake would otherwise add for C++ objects in a C link.
 macro(digitsum_link_without_cxx_runtime)
-  if(NOT (DIGITSUM_SANITIZE OR DIGITSUM_BUILD_FUZZERS OR MSVC))
+  if(NOT (DIGITSUM_SANITIZED OR MSVC))
     set_target_properties(${ARGN} PROPERTIES LINKER_LANGUAGE C)
     set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
     set(CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "")

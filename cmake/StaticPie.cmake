@@ -9,7 +9,7 @@
 # no start file for it (rcrt1.o: of Debian 12's architectures only amd64,
 # i386 and arm64 have one), nor in sanitized or fuzzing builds, whose run
 # times are linked as shared libraries, nor on Windows.
-if(WIN32 OR MSVC OR DIGITSUM_SANITIZE OR DIGITSUM_BUILD_FUZZERS)
+if(WIN32 OR MSVC OR DIGITSUM_SANITIZED)
   set(DIGITSUM_STATIC_PIE OFF)
   return()
 endif()
