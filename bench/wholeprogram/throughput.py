@@ -55,7 +55,9 @@ def throughput(build, inputs, scale, runs, ours_start, limit_start):
             if build.windows:
                 ours_ms -= median(ours_start)
                 limit_ms -= median(limit_start)
-            row = Row(shape.name, "pipe" if through_pipe else "file", size, ours_ms, limit_ms)
+            # The name gives the sizes of the shape at scale 1.
+            name = f"{shape.name}, {WINE_SCALE} times as large" if build.windows else shape.name
+            row = Row(name, "pipe" if through_pipe else "file", size, ours_ms, limit_ms)
             if min(ours_ms, limit_ms) <= floor:
                 named = [column.cell(row) for column in COLUMNS[:NAMED]]
                 blanks = [""] * (len(COLUMNS) - NAMED - 1)
