@@ -33,6 +33,8 @@ class Build:
         self.limit = self.command("reading_limit" + suffix)
         self.smallest = self.command("smallest" + suffix)
         self.smallest_static = None if self.windows else self.command("smallest_static")
+        self.smallest_static_pie = (self.command("smallest_static_pie")
+                                    if os.path.exists(self.path("smallest_static_pie")) else None)
         self.sequential = None if self.windows else self.command("digitsum_sequential")
         # The program linked static, as the Linux archives carry it, where
         # the toolchain could link it.

@@ -34,6 +34,9 @@ def programs(build):
     rows.append(("smallest C program, C library shared", build.smallest))
     if build.smallest_static:
         rows.append(("smallest C program, static", build.smallest_static))
+    if build.smallest_static_pie:
+        rows.append(("smallest C program, static-pie (linked as the static program is)",
+                     build.smallest_static_pie))
     rows.append(("reading limit", build.limit))
     return rows
 
