@@ -72,7 +72,8 @@ inline constexpr std::uint64_t kMaxChunks = 4096;
 // threads' copies share the memory's bandwidth: each thread more adds less
 // speed than the one before, while every copy grows slower, so the CPU time
 // grows faster than the speed (docs/performance.md has the figures: at 1 GB,
-// 12 threads read in a fifth of one's time for about twice its CPU time).
+// 12 threads read in a quarter to a fifth of one's time, for 1.4 to 1.7
+// times its CPU time on a quiet machine and 2.2 on a busy one).
 // The count grows as the square root of the size in units of kThreadScale,
 // up to where the copies reach the memory's limit on large files, and never
 // beyond the CPUs, kMaxThreads or the chunks: 2 threads at 48 MiB, 12 at
