@@ -61,7 +61,7 @@ void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, const 
                  std::span<char> block, Memory& memory, Crew& crew,
                  const ByteScanner& scanner) noexcept {
   const std::uint64_t left = end - prefix.at;
-  const std::uint64_t needed = left / plan.chunk_size + (left % plan.chunk_size != 0 ? 1U : 0U);
+  const std::uint64_t needed = divide_up(left, plan.chunk_size);
   constexpr std::size_t kSlack = alignof(ChunkResult) - 1;  // to align the table
   const std::span<char> workspace = memory.get(workspace_size(plan, block.size()));
   if (workspace.size() < kSlack || needed > (workspace.size() - kSlack) / sizeof(ChunkResult)) {

@@ -42,6 +42,11 @@ inline constexpr std::size_t kMaxThreads = 32;
 // results stays small (about 1 MiB).
 inline constexpr std::uint64_t kMaxChunks = 4096;
 
+// a / b rounded up, for b > 0, without the overflow of (a + b - 1) / b.
+[[nodiscard]] constexpr std::uint64_t divide_up(std::uint64_t a, std::uint64_t b) noexcept {
+  return a / b + (a % b != 0 ? 1U : 0U);
+}
+
 // The largest n with n * n <= x.
 [[nodiscard]] constexpr std::uint64_t square_root(std::uint64_t x) noexcept {
   std::uint64_t low = 0;
@@ -85,10 +90,9 @@ inline constexpr std::uint64_t kMaxChunks = 4096;
   if (cpus < 2 || !threads_may_pay(left, block_size)) {
     return {};
   }
-  const std::uint64_t least =
-      std::max(kChunkSize, left / kMaxChunks + (left % kMaxChunks != 0 ? 1U : 0U));
-  const std::uint64_t chunk_size = (least / block + (least % block != 0 ? 1U : 0U)) * block;
-  const std::uint64_t chunks = left / chunk_size + (left % chunk_size != 0 ? 1U : 0U);
+  const std::uint64_t least = std::max(kChunkSize, divide_up(left, kMaxChunks));
+  const std::uint64_t chunk_size = divide_up(least, block) * block;
+  const std::uint64_t chunks = divide_up(left, chunk_size);
   const std::uint64_t by_size = std::max<std::uint64_t>(2, square_root(left / kThreadScale));
   const auto threads =
       static_cast<std::size_t>(std::min<std::uint64_t>({cpus, kMaxThreads, chunks, by_size}));
@@ -99,6 +103,8 @@ namespace plan_checks {
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20U;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30U;
 constexpr std::size_t kBlock = std::size_t{256} << 10U;
+static_assert(divide_up(0, 3) == 0 && divide_up(6, 3) == 2 && divide_up(7, 3) == 3 &&
+              divide_up(~std::uint64_t{0}, 2) == std::uint64_t{1} << 63U);
 static_assert(square_root(0) == 0 && square_root(80) == 8 && square_root(81) == 9 &&
               square_root(~std::uint64_t{0}) == 0xffffffffU);
 // Small files, one CPU: no threads.
