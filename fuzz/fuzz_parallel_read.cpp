@@ -10,10 +10,10 @@
 // The joined prefix, finished in order, must give what the reader in order
 // gives: the same error, or the same tokens and the same place after them.
 
-#include "core/chunked_read.hpp"
 #include "core/read_prefix.hpp"
 #include "scan/registry.hpp"
 #include "support/in_order_reader.hpp"
+#include "support/read_in_chunk_order.hpp"
 #include "support/synthetic_file.hpp"
 
 #include <algorithm>
@@ -75,19 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
 
   std::vector<char> block(block_size);
-  digitsum::ReadPrefix prefix;
-  prefix.read_next(file, block, scanner);
-  if (!prefix.finished() && prefix.at < file.length()) {
-    const std::uint64_t left = file.length() - prefix.at;
-    std::vector<digitsum::ChunkResult> table((left + chunk_size - 1) / chunk_size);
-    digitsum::ChunkedRead read(file, prefix, file.length(), chunk_size, table, scanner);
-    for (const std::size_t index : order_of(data[2], table.size())) {
-      read.read(index, block);
-    }
-  }
-  while (!prefix.finished()) {
-    prefix.read_next(file, block, scanner);
-  }
+  const digitsum::ReadPrefix prefix = digitsum::testing_support::read_in_chunk_order(
+      file, 0, file.length(), chunk_size,
+      [order = data[2]](std::size_t chunks) { return order_of(order, chunks); }, block, scanner);
 
   const SyntheticFile again({digitsum::testing_support::text(
                                 std::string(reinterpret_cast<const char*>(data + 4), size - 4))},

@@ -4,12 +4,12 @@
 // any number of threads.
 
 #include "core/parallel_read.hpp"
-#include "core/chunked_read.hpp"
 #include "core/read_plan.hpp"
 #include "core/token_reader.hpp"
 #include "scan/registry.hpp"
 #include "support/in_order_reader.hpp"
 #include "support/print_summary.hpp"
+#include "support/read_in_chunk_order.hpp"
 #include "support/synthetic_file.hpp"
 #include "support/test_resources.hpp"
 
@@ -31,8 +31,6 @@
 
 namespace {
 
-using digitsum::ChunkedRead;
-using digitsum::ChunkResult;
 using digitsum::FileTokens;
 using digitsum::ReadPlan;
 using digitsum::ReadPrefix;
@@ -40,6 +38,7 @@ using digitsum::testing_support::digits;
 using digitsum::testing_support::Faults;
 using digitsum::testing_support::InOrderResult;
 using digitsum::testing_support::junk;
+using digitsum::testing_support::read_in_chunk_order;
 using digitsum::testing_support::Run;
 using digitsum::testing_support::spaces;
 using digitsum::testing_support::SyntheticFile;
@@ -253,7 +252,7 @@ ReadPlan plan_for(const ReadCase& c, std::uint64_t measured, std::size_t threads
   if (c.program_plan) {
     return digitsum::plan_read(left, kBlock, std::max<std::size_t>(threads, 2));
   }
-  return {std::max<std::size_t>(threads, 2), kChunk, (left + kChunk - 1) / kChunk, c.alone};
+  return {std::max<std::size_t>(threads, 2), kChunk, digitsum::divide_up(left, kChunk), c.alone};
 }
 
 // What the reader leaves a reader that goes on after the tokens: the bytes
@@ -368,21 +367,8 @@ TEST_P(ParallelRead, JoinsChunksDoneInAnyOrderAsReadInOrder) {
     const std::uint64_t measured = file.length() - c.grown;
     const ReadPlan plan = plan_for(c, measured, 2);
     std::vector<char> block(kBlock);
-    ReadPrefix prefix;
-    prefix.at = c.from;
-    prefix.read_next(file, block, scanner());
-    if (!prefix.finished() && prefix.at < measured) {
-      const std::uint64_t left = measured - prefix.at;
-      std::vector<ChunkResult> table(
-          static_cast<std::size_t>((left + plan.chunk_size - 1) / plan.chunk_size));
-      ChunkedRead read(file, prefix, measured, plan.chunk_size, table, scanner());
-      for (const std::size_t index : order.order(table.size())) {
-        read.read(index, block);
-      }
-    }
-    while (!prefix.finished()) {
-      prefix.read_next(file, block, scanner());
-    }
+    const ReadPrefix prefix =
+        read_in_chunk_order(file, c.from, measured, plan.chunk_size, order.order, block, scanner());
 
     expect_same(digitsum::tokens_read(prefix, c.from), expected);
     if (order.order == forward) {
@@ -404,7 +390,7 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
   const std::vector<digitsum::testing_support::Run> runs = {
       text("12 "), digits(8 * kChunk + kBlock - 5), text(" 7")};
   constexpr std::uint64_t kChunks = 8;
-  constexpr std::uint64_t kReadsPerChunk = (kChunk + kBlock - 1) / kBlock;
+  constexpr std::uint64_t kReadsPerChunk = digitsum::divide_up(kChunk, kBlock);
   constexpr std::uint64_t kShrunkChunk = 4;
   Faults faults;
   faults.end_at = border(kShrunkChunk) + 3;
@@ -412,16 +398,8 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
   faults.end_from_call = 1 + (kChunks - 1 - kShrunkChunk) * kReadsPerChunk + 1;
   const SyntheticFile file(runs, faults);
   std::vector<char> block(kBlock);
-  ReadPrefix prefix;
-  prefix.read_next(file, block, scanner());
-  std::vector<ChunkResult> table(kChunks);
-  ChunkedRead read(file, prefix, file.length(), kChunk, table, scanner());
-  for (const std::size_t index : backward(table.size())) {
-    read.read(index, block);
-  }
-  while (!prefix.finished()) {
-    prefix.read_next(file, block, scanner());
-  }
+  const ReadPrefix prefix =
+      read_in_chunk_order(file, 0, file.length(), kChunk, backward, block, scanner());
 
   EXPECT_GT(file.farthest(), faults.end_at + kChunk);
   expect_same(digitsum::tokens_read(prefix, 0), read_in_order(runs, end_at(faults.end_at), 0));
@@ -450,18 +428,13 @@ TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) 
     SCOPED_TRACE(c.name);
     const SyntheticFile file(c.runs, c.faults);
     std::vector<char> block(kBlock);
-    ReadPrefix prefix;
-    prefix.read_next(file, block, scanner());
-    std::vector<ChunkResult> table(kChunks);
-    ChunkedRead read(file, prefix, border(kChunks), kChunk, table, scanner());
     // That chunk first, then those after it, then those before it.
-    for (const std::size_t index :
-         {kLast, kLast + 1, kLast + 2, kChunks - 1, std::size_t{0}, std::size_t{1}}) {
-      read.read(index, block);
-    }
-    while (!prefix.finished()) {
-      prefix.read_next(file, block, scanner());
-    }
+    const auto order = [](std::size_t chunks) {
+      EXPECT_EQ(chunks, std::size_t{kChunks});
+      return std::vector<std::size_t>{kLast, kLast + 1, kLast + 2, kChunks - 1, 0, 1};
+    };
+    const ReadPrefix prefix =
+        read_in_chunk_order(file, 0, border(kChunks), kChunk, order, block, scanner());
 
     EXPECT_LE(file.farthest(), border(kLast + 1));
     expect_same(digitsum::tokens_read(prefix, 0), read_in_order(c.runs, c.faults, 0));
