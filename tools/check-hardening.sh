@@ -88,31 +88,29 @@ cet_marked() { readelf -n "$1" | grep -q 'x86 feature: IBT, SHSTK'; }
 if grep -q 'Control flow integrity: no' <<<"$report"; then
   machine=$(readelf -hW "$program" | sed -n 's/^ *Machine: *//p')
   case $machine in
-    "Advanced Micro Devices X86-64" | "Intel 80386") ;;
+    "Advanced Micro Devices X86-64" | "Intel 80386")
+      unmarked=()
+      for start in "${start_files[@]}"; do
+        file=$("$cc" -print-file-name="$start")
+        cet_marked "$file" || unmarked+=("$file")
+      done
+      if [ ${#unmarked[@]} -eq 0 ]; then
+        echo "control flow integrity: the start files are marked, so the program must be" >&2
+        exit 1
+      fi
+      for object in "${objects[@]}"; do
+        if ! cet_marked "$object"; then
+          echo "control flow integrity: $object is not built with -fcf-protection" >&2
+          exit 1
+        fi
+      done
+      echo "Control flow integrity: skipped; the C library's start files carry no IBT/SHSTK" \
+        "mark (${unmarked[*]}), and each of our ${#objects[@]} objects does"
+      ;;
     *)
       echo "Control flow integrity: skipped; IBT/SHSTK is x86's, and this program is for $machine"
-      skip+=(--nocfprotection)
       ;;
   esac
-fi
-if grep -q 'Control flow integrity: no' <<<"$report" && [[ ! " ${skip[*]} " =~ " --nocfprotection " ]]; then
-  unmarked=()
-  for start in "${start_files[@]}"; do
-    file=$("$cc" -print-file-name="$start")
-    cet_marked "$file" || unmarked+=("$file")
-  done
-  if [ ${#unmarked[@]} -eq 0 ]; then
-    echo "control flow integrity: the start files are marked, so the program must be" >&2
-    exit 1
-  fi
-  for object in "${objects[@]}"; do
-    if ! cet_marked "$object"; then
-      echo "control flow integrity: $object is not built with -fcf-protection" >&2
-      exit 1
-    fi
-  done
-  echo "Control flow integrity: skipped; the C library's start files carry no IBT/SHSTK" \
-    "mark (${unmarked[*]}), and each of our ${#objects[@]} objects does"
   skip+=(--nocfprotection)
 fi
 
