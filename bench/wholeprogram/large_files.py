@@ -13,7 +13,7 @@ from .markdown import LEFT, RIGHT, Column, print_header, print_row
 from .memory import peak_rss_file
 from .shapes import LARGE_SHAPES, STARTUP
 from .stats import median
-from .threads import threads_started
+from .threads import threads_cell
 from .timing import alternate_on
 from .yardstick import best_parallel_limit
 
@@ -64,16 +64,10 @@ def parallel_ratio(row):
     return "" if row.parallel is None else wall_ratio("parallel", 2)(row)
 
 
-def threads(row):
-    """The threads of one untimed run, the main one included."""
-    started = threads_started(row.build, row.path, row.cpus)
-    return "?" if started is None else started + 1
-
-
 COLUMNS = [
     Column("input", LEFT, lambda row: row.label),
     Column("bytes", RIGHT, lambda row: row.size),
-    Column("threads", RIGHT, threads),
+    Column("threads", RIGHT, threads_cell),
     Column("digitsum ms", RIGHT, wall_ms("digitsum")),
     Column("reading limit ms", RIGHT, wall_ms("limit")),
     Column("ratio", RIGHT, wall_ratio("limit", 2)),

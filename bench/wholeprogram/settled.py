@@ -11,7 +11,7 @@ from .markdown import LEFT, RIGHT, Column, print_header, print_row
 from .reads import bytes_read
 from .shapes import SETTLED_SHAPES
 from .stats import median
-from .threads import threads_started
+from .threads import threads_cell
 from .timing import alternate_on
 
 # One row: its label, the build and input it ran, the CPUs it ran on (all
@@ -23,15 +23,10 @@ def megabytes(count):
     return f"{count / 1e6:.1f}"
 
 
-def threads(row):
-    started = threads_started(row.build, row.path, row.cpus)
-    return "?" if started is None else started + 1
-
-
 COLUMNS = [
     Column("input", LEFT, lambda row: row.label),
     Column("CPUs", RIGHT, lambda row: len(row.cpus or os.sched_getaffinity(0))),
-    Column("threads", RIGHT, threads),
+    Column("threads", RIGHT, threads_cell),
     Column("digitsum ms", RIGHT, lambda row: f"{median(row.ours) * 1e3:.2f}"),
     Column("sequential ms", RIGHT, lambda row: f"{median(row.theirs) * 1e3:.2f}"),
     Column("ratio", RIGHT, lambda row: f"{median(row.ours) / median(row.theirs):.3f}"),

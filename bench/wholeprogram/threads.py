@@ -24,3 +24,11 @@ def threads_started(build, path, cpus):
             # A call that made a thread returns its id, on the call's line or
             # on the line where strace shows it resumed.
             return sum(1 for line in lines if "clone" in line and CREATED.search(line))
+
+
+def threads_cell(row):
+    """A table's cell: the threads of one untimed run of the row's build on
+    its input and CPUs, the main one included, or ? where they cannot be
+    counted."""
+    started = threads_started(row.build, row.path, row.cpus)
+    return "?" if started is None else started + 1
