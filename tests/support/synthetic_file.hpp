@@ -118,7 +118,6 @@ class SyntheticFile {
     return {size, 0};
   }
 
-  [[nodiscard]] std::uint64_t calls() const { return calls_.load(); }
   [[nodiscard]] std::uint64_t bytes_read() const { return bytes_read_.load(); }
   // The end of the farthest byte read.
   [[nodiscard]] std::uint64_t farthest() const { return farthest_.load(); }
