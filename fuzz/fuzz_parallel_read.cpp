@@ -10,7 +10,7 @@
 // The joined prefix, finished in order, must give what the reader in order
 // gives: the same error, or the same tokens and the same place after them.
 
-#include "core/read_prefix.hpp"
+#include "read/read_prefix.hpp"
 #include "scan/registry.hpp"
 #include "support/in_order_reader.hpp"
 #include "support/read_in_chunk_order.hpp"
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 std::string(reinterpret_cast<const char*>(data + 4), size - 4))},
                             faults);
   const auto expected = digitsum::testing_support::read_in_order(again, 0, block_size, scanner);
-  if (!digitsum::testing_support::same_as(digitsum::tokens_read(prefix, 0), expected)) {
+  if (!digitsum::testing_support::same_as(digitsum::tokens_read(prefix), expected)) {
     __builtin_trap();
   }
   return 0;

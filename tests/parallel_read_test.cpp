@@ -1,11 +1,11 @@
 // The reader of large files, with several threads, against a reader in
 // order on the same bytes: the tokens, where it stands after them, and the
 // error, for files that settle anywhere, fail, shrink or grow anywhere, with
-// any number of threads.
+// any number of threads; and what it reads to find them, and how far ahead
+// its threads read while one of them waits on a stalled read.
 
-#include "core/parallel_read.hpp"
-#include "core/read_plan.hpp"
-#include "core/token_reader.hpp"
+#include "read/parallel_read.hpp"
+#include "read/read_plan.hpp"
 #include "scan/registry.hpp"
 #include "support/in_order_reader.hpp"
 #include "support/print_summary.hpp"
@@ -25,6 +25,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -53,12 +54,15 @@ constexpr std::uint64_t kChunk = 4 * kBlock + 1000;
 // chunk k starts at border(k).
 constexpr std::uint64_t border(std::uint64_t k) { return kBlock + k * kChunk; }
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30U;
+// The window of the small plans, and its ramp.
+constexpr std::size_t kWindow = 6;
+constexpr std::size_t kRamp = 2;
 
 const digitsum::ByteScanner& scanner() { return digitsum::best_byte_scanner(); }
 
 InOrderResult read_in_order(const std::vector<Run>& runs, const Faults& faults,
-                            std::uint64_t from) {
-  return digitsum::testing_support::read_in_order(SyntheticFile(runs, faults), from, kBlock,
+                            std::uint64_t from, std::size_t block = kBlock) {
+  return digitsum::testing_support::read_in_order(SyntheticFile(runs, faults), from, block,
                                                   scanner());
 }
 
@@ -83,9 +87,16 @@ struct ReadCase {
   std::uint64_t alone = 0;
   // Bytes written to the file after its size was measured.
   std::uint64_t grown = 0;
-  // Chunks as the program plans them, for files far too large to read:
-  // chunks grow past kMaxChunks of them.
+  // Chunks as the program plans them, of 8 MiB, for files far too large
+  // to read.
   bool program_plan = false;
+  // Chunks of this size instead of kChunk: whole blocks, so that each read
+  // of a chunk is one a reader in order makes too.
+  std::uint64_t chunk = kChunk;
+  // Blocks of this size instead of kBlock, for cases that read gigabytes.
+  std::size_t block = kBlock;
+  // Read gigabytes: with two thread counts, and in order only.
+  bool heavy = false;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -98,6 +109,11 @@ Faults fail_at(std::uint64_t offset) {
 Faults end_at(std::uint64_t offset) {
   Faults faults{};
   faults.end_at = offset;
+  return faults;
+}
+Faults fail_within(std::uint64_t offset) {
+  Faults faults{};
+  faults.fail_within = offset;
   return faults;
 }
 Faults short_reads(std::size_t most) {
@@ -214,8 +230,31 @@ std::vector<ReadCase> read_cases() {
       {.name = "offsets_past_4_gib",
        .runs = {junk(4 * kGiB + 7), text("12"), spaces(3 * kChunk), text("34 "), junk(20 * kChunk)},
        .from = 4 * kGiB + 7},
-      // A 1 TiB file: the program's plan, its chunks grown past kMaxChunks
-      // of 8 MiB, and every thread stops where the tokens settle.
+      // Tokens that start past 2^31 and end past 2^32 of a file read from
+      // its start: a chunk's offset, or the offset of a read, cut to 32
+      // bits reads the wrong bytes.
+      {.name = "tokens_from_past_2_gib_to_past_4_gib",
+       .runs = {junk((std::uint64_t{1} << 31U) + 5), text("12"),
+                spaces((std::uint64_t{1} << 31U) + 100), text("3 "), junk(20 * kChunk)},
+       .program_plan = true,
+       .block = std::size_t{256} << 10U,
+       .heavy = true},
+      // A fault anywhere inside a read, with chunks of whole blocks: the
+      // same reads fail as in order, so the same tokens or the same error.
+      {.name = "fault_inside_a_read_before_the_tokens_settle",
+       .runs = {text("12"), spaces(border(3) + 50), text("34 "), junk(10 * kChunk)},
+       .faults = fail_within(border(2) + 3 * kBlock / 2),
+       .chunk = 4 * kBlock},
+      {.name = "fault_inside_the_read_where_the_tokens_settle",
+       .runs = {text("12"), spaces(3 * kBlock + 100), text("34 "), junk(10 * kChunk)},
+       .faults = fail_within(3 * kBlock + 200),
+       .chunk = 4 * kBlock},
+      {.name = "fault_inside_the_read_after_the_tokens_settle",
+       .runs = {text("12"), spaces(3 * kBlock + 100), text("34 "), junk(10 * kChunk)},
+       .faults = fail_within(4 * kBlock + 7),
+       .chunk = 4 * kBlock},
+      // A 1 TiB file: the program's plan, and every thread stops where the
+      // tokens settle.
       {.name = "a_tebibyte_settled_by_chunk_0",
        .runs = {text("12"), spaces(6 << 20U), text("34 "), junk(std::uint64_t{1} << 40U)},
        .program_plan = true},
@@ -250,9 +289,20 @@ std::vector<ReadCase> read_cases() {
 ReadPlan plan_for(const ReadCase& c, std::uint64_t measured, std::size_t threads) {
   const std::uint64_t left = measured - c.from;
   if (c.program_plan) {
-    return digitsum::plan_read(left, kBlock, std::max<std::size_t>(threads, 2));
+    ReadPlan plan = digitsum::plan_read(left, c.block, std::max<std::size_t>(threads, 2));
+    plan.threads = std::max<std::size_t>(threads, 2);
+    return plan;
   }
-  return {std::max<std::size_t>(threads, 2), kChunk, digitsum::divide_up(left, kChunk), c.alone};
+  return {std::max<std::size_t>(threads, 2), c.chunk, c.alone, kWindow, kRamp};
+}
+
+// The most the reader may read to find what a reader in order finds after
+// reading `needed` bytes: a window of chunks more, and at most twice as
+// much plus the ramp's chunks.
+std::uint64_t byte_budget(const ReadPlan& plan, std::uint64_t needed) {
+  const std::uint64_t window = plan.window * plan.chunk_size;
+  const std::uint64_t ramp = plan.ramp * plan.chunk_size;
+  return std::min(needed + window, 2 * needed + ramp);
 }
 
 // What the reader leaves a reader that goes on after the tokens: the bytes
@@ -313,12 +363,15 @@ constexpr auto kOrders = std::to_array<ChunkOrder>({{"forward", forward},
                                                     {"shuffled_2", shuffled<2>},
                                                     {"shuffled_3", shuffled<3>}});
 
-// The thread counts each case is read with.
+// The thread counts each case is read with; 32 is more than the reader has
+// seats for, and is cut to kMaxThreads.
 constexpr auto kThreadCounts = std::to_array<std::size_t>({1, 2, 3, 8, 15, 32});
+constexpr auto kHeavyThreadCounts = std::to_array<std::size_t>({2, 8});
 
 class ParallelRead : public testing::TestWithParam<ReadCase> {};
 
-// With one thread, the calling thread reads every chunk itself, in order.
+// With one thread (two planned, the start of the second refused), the
+// calling thread reads every chunk itself, in order.
 TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
   const ReadCase& c = GetParam();
   Faults faults = c.faults;
@@ -328,13 +381,17 @@ TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
   if (c.program_plan) {
     faults.budget = 16 * kGiB;
   }
-  const InOrderResult expected = read_in_order(c.runs, faults, c.from);
-  for (const std::size_t threads : kThreadCounts) {
+  const InOrderResult expected = read_in_order(c.runs, faults, c.from, c.block);
+  const std::uint64_t needed = expected.read_to - c.from;
+  const std::span<const std::size_t> counts =
+      c.heavy ? std::span<const std::size_t>(kHeavyThreadCounts)
+              : std::span<const std::size_t>(kThreadCounts);
+  for (const std::size_t threads : counts) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const SyntheticFile file(c.runs, faults);
     const std::uint64_t measured = file.length() - c.grown;
     const ReadPlan plan = plan_for(c, measured, threads);
-    std::vector<char> block(kBlock);
+    std::vector<char> block(c.block);
     TestMemory memory;
     TestCrew crew(threads - 1);
 
@@ -344,10 +401,17 @@ TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
     expect_same(got, expected);
     expect_resumes_after_the_tokens(got, block, c.runs);
     EXPECT_FALSE(file.overrun()) << file.bytes_read() << " bytes read";
+    // Never more threads than planned, nor than the reader has seats for,
+    // and every one of them joined.
+    EXPECT_LE(crew.asked() + 1, std::min(plan.threads, digitsum::kMaxThreads));
+    EXPECT_EQ(crew.finished(), crew.started());
+    // The bytes read: those a reader in order reads, and a window more at
+    // most, or twice as many and the ramp.
+    EXPECT_LE(file.bytes_read(), byte_budget(plan, needed)) << needed << " bytes needed";
     // Alone, the calling thread takes the chunks in order, and reads no
     // further than the block in which a reader in order stops.
     if (threads == 1) {
-      EXPECT_LE(file.farthest(), expected.stop + kBlock);
+      EXPECT_LE(file.farthest(), expected.stop + c.block);
     }
   }
 }
@@ -357,8 +421,12 @@ TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
 // is not read at all.
 TEST_P(ParallelRead, JoinsChunksDoneInAnyOrderAsReadInOrder) {
   const ReadCase& c = GetParam();
-  const InOrderResult expected = read_in_order(c.runs, c.faults, c.from);
-  // A tebibyte's chunks are too large to read them all: in order only.
+  const InOrderResult expected = read_in_order(c.runs, c.faults, c.from, c.block);
+  // A tebibyte's chunks are too large to read them all: in order only, as
+  // for the cases that read gigabytes.
+  if (c.heavy) {
+    GTEST_SKIP() << "read in order by FindsWhatAReaderInOrderFinds";
+  }
   const std::span<const ChunkOrder> orders =
       c.program_plan ? std::span(kOrders).first(1) : std::span(kOrders);
   for (const ChunkOrder& order : orders) {
@@ -366,13 +434,13 @@ TEST_P(ParallelRead, JoinsChunksDoneInAnyOrderAsReadInOrder) {
     const SyntheticFile file(c.runs, c.faults);
     const std::uint64_t measured = file.length() - c.grown;
     const ReadPlan plan = plan_for(c, measured, 2);
-    std::vector<char> block(kBlock);
+    std::vector<char> block(c.block);
     const ReadPrefix prefix =
         read_in_chunk_order(file, c.from, measured, plan.chunk_size, order.order, block, scanner());
 
-    expect_same(digitsum::tokens_read(prefix, c.from), expected);
+    expect_same(digitsum::tokens_read(prefix), expected);
     if (order.order == forward) {
-      EXPECT_LE(file.farthest(), expected.stop + kBlock);
+      EXPECT_LE(file.farthest(), expected.stop + c.block);
     }
   }
 }
@@ -402,7 +470,7 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
       read_in_chunk_order(file, 0, file.length(), kChunk, backward, block, scanner());
 
   EXPECT_GT(file.farthest(), faults.end_at + kChunk);
-  expect_same(digitsum::tokens_read(prefix, 0), read_in_order(runs, end_at(faults.end_at), 0));
+  expect_same(digitsum::tokens_read(prefix), read_in_order(runs, end_at(faults.end_at), 0));
 }
 
 // A chunk done before those ahead of it that settles the tokens on its own,
@@ -437,7 +505,7 @@ TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) 
         read_in_chunk_order(file, 0, border(kChunks), kChunk, order, block, scanner());
 
     EXPECT_LE(file.farthest(), border(kLast + 1));
-    expect_same(digitsum::tokens_read(prefix, 0), read_in_order(c.runs, c.faults, 0));
+    expect_same(digitsum::tokens_read(prefix), read_in_order(c.runs, c.faults, 0));
   }
 }
 
@@ -450,7 +518,7 @@ TEST(ParallelReadResources, TokensSettledInOrderLeaveTheBlockAsAReaderInOrderDoe
     const std::vector<digitsum::testing_support::Run> runs = {spaces(at), text("12 34 7 "),
                                                               junk(20 * kChunk)};
     const SyntheticFile file(runs);
-    const ReadPlan plan{8, kChunk, 30, 3 * std::uint64_t{kBlock}};
+    const ReadPlan plan{8, kChunk, 3 * std::uint64_t{kBlock}, kWindow, kRamp};
     std::vector<char> block(kBlock);
     TestMemory memory;
     TestCrew crew;
@@ -471,18 +539,17 @@ std::vector<Run> settled_late() {
   return {text("12"), spaces(5 * kChunk + 17), text("34 "), junk(20 * kChunk)};
 }
 
-// Memory for fewer threads than planned means fewer threads; for none, or
-// not even the chunk table, the file is read in order. Either way the
-// tokens are the same.
+// Memory for fewer threads than planned means fewer threads; for none,
+// the file is read in order. Either way the tokens are the same.
 TEST(ParallelReadResources, MemoryRefusedMeansFewerThreadsOrNone) {
-  const ReadPlan plan{8, kChunk, 30};
-  const std::size_t table = digitsum::workspace_size(plan, kBlock) - 7 * kBlock;
+  const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
+  ASSERT_EQ(digitsum::workspace_size(plan, kBlock), 7 * kBlock);
   struct Room {
     std::size_t bytes;
     std::size_t most_starts;
   };
-  for (const Room room : {Room{0, 0}, Room{table - 1, 0}, Room{table, 0}, Room{table + kBlock, 1},
-                          Room{table + 3 * kBlock, 3}}) {
+  for (const Room room : {Room{0, 0}, Room{kBlock - 1, 0}, Room{kBlock, 1},
+                          Room{3 * kBlock + 5, 3}, Room{7 * kBlock, 7}}) {
     const SyntheticFile file(settled_late());
     std::vector<char> block(kBlock);
     TestMemory memory(room.bytes);
@@ -498,7 +565,7 @@ TEST(ParallelReadResources, MemoryRefusedMeansFewerThreadsOrNone) {
 TEST(ParallelReadResources, ThreadsRefusedMeanFewerThreads) {
   for (const std::size_t allowed : {0U, 1U, 2U, 5U}) {
     const SyntheticFile file(settled_late());
-    const ReadPlan plan{15, kChunk, 30};
+    const ReadPlan plan{15, kChunk, 0, 2 * 15, kRamp};
     std::vector<char> block(kBlock);
     TestMemory memory;
     TestCrew crew(allowed);
@@ -519,7 +586,7 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
     faults.fail_on_call = call;
     faults.error = EACCES;
     const SyntheticFile file(settled_late(), faults);
-    const ReadPlan plan{8, kChunk, 30};
+    const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
     std::vector<char> block(kBlock);
     TestMemory memory;
     TestCrew crew;

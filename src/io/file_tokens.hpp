@@ -1,7 +1,7 @@
 #ifndef DIGITSUM_IO_FILE_TOKENS_HPP
 #define DIGITSUM_IO_FILE_TOKENS_HPP
 
-#include "core/parallel_read.hpp"
+#include "read/read_prefix.hpp"
 #include "scan/byte_scanner.hpp"
 
 #include <optional>

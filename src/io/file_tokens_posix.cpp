@@ -3,21 +3,24 @@
 
 #include "io/file_tokens.hpp"
 
-#include "core/memory_source.hpp"
-#include "core/parallel_read.hpp"
-#include "core/positioned_source.hpp"
-#include "core/read_plan.hpp"
-#include "core/thread_crew.hpp"
+#include "read/memory_source.hpp"
+#include "read/parallel_read.hpp"
+#include "read/positioned_source.hpp"
+#include "read/read_plan.hpp"
+#include "read/thread_crew.hpp"
 #include "io/retry_posix.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace digitsum {
@@ -88,6 +91,16 @@ class PosixCrew {
     static_cast<void>(::pthread_join(seats_[seat].thread, nullptr));
   }
 
+  // The kernel's futex: the word is compared and the thread put to sleep
+  // at once, so a wake between the caller's check and the sleep is not
+  // lost. Private: only this process's threads share the word.
+  static void wait(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
+    static_cast<void>(::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0));
+  }
+  static void wake(std::atomic<std::uint32_t>& word) noexcept {
+    static_cast<void>(::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, kEveryone, nullptr, nullptr, 0));
+  }
+
  private:
   struct Seat {
     void (*run)(void*) noexcept = nullptr;
@@ -101,13 +114,18 @@ class PosixCrew {
     return nullptr;
   }
 
+  static constexpr int kEveryone = 1 << 30;
+
   pthread_attr_t attributes_{};
   bool ready_ = false;
   std::array<Seat, kMaxThreads> seats_{};
 };
 static_assert(ThreadCrew<PosixCrew>);
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "a futex is a plain 32-bit word");
 
-// Memory for the workers' buffers and the chunk table, mapped from the
+// Memory for the workers' buffers, mapped from the
 // system when asked for and returned when the read is done; none when the
 // system refuses it.
 class Mapping {

@@ -4,8 +4,8 @@
 // What a reader in order finds in a file read at offsets: the reference
 // for the parallel reader, in tests and fuzzers.
 
-#include "core/positioned_source.hpp"
-#include "core/read_prefix.hpp"
+#include "read/positioned_source.hpp"
+#include "read/read_prefix.hpp"
 #include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
 #include "scan/byte_scanner.hpp"

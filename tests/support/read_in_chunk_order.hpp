@@ -5,12 +5,14 @@
 // the caller's choosing: the orders in which threads may finish them, made
 // to happen on demand.
 
-#include "core/chunked_read.hpp"
-#include "core/positioned_source.hpp"
-#include "core/read_plan.hpp"
-#include "core/read_prefix.hpp"
+#include "read/chunked_read.hpp"
+#include "read/positioned_source.hpp"
+#include "read/read_plan.hpp"
+#include "read/read_prefix.hpp"
 #include "scan/byte_scanner.hpp"
+#include "support/test_resources.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,22 +22,28 @@ namespace digitsum::testing_support {
 
 // Reads `file` from `from` as the parallel reader does: one block in
 // order, then the bytes up to `end` in chunks of `chunk_size`, each read
-// whole, one after another in the order `order(chunks)` gives (any
-// sequence of chunk indices), then whatever is left in order. Returns the
-// finished prefix.
+// whole, one after another, then whatever is left in order. The chunks
+// are taken a window of kMaxWindow at a time, as the threads may finish
+// them at most, each window in the order `order(n)` gives (a permutation
+// of 0 .. n - 1, for the n chunks of that window). Returns the finished
+// prefix.
 template <PositionedSource File, class Order>
 ReadPrefix read_in_chunk_order(const File& file, std::uint64_t from, std::uint64_t end,
                                std::uint64_t chunk_size, Order order, std::span<char> block,
                                const ByteScanner& scanner) {
   ReadPrefix prefix;
-  prefix.at = from;
+  prefix.from = from;
   prefix.read_next(file, block, scanner);
-  if (!prefix.finished() && prefix.at < end) {
-    std::vector<ChunkResult> table(
-        static_cast<std::size_t>(divide_up(end - prefix.at, chunk_size)));
-    ChunkedRead read(file, prefix, end, chunk_size, table, scanner);
-    for (const std::size_t index : order(table.size())) {
-      read.read(index, block);
+  if (!prefix.finished() && prefix.at() < end) {
+    const ReadPlan plan{2, chunk_size, 0, kMaxWindow, kMaxWindow};
+    TestCrew crew;
+    ChunkedRead read(file, prefix, end, plan, crew, scanner);
+    const auto chunks = static_cast<std::size_t>(divide_up(read.end() - prefix.at(), chunk_size));
+    for (std::size_t first = 0; first < chunks; first += kMaxWindow) {
+      const std::size_t count = std::min(kMaxWindow, chunks - first);
+      for (const std::size_t index : order(count)) {
+        read.read(first + index, block);
+      }
     }
   }
   while (!prefix.finished()) {

@@ -7,15 +7,17 @@
 // early or reads short on demand, and counts what was read of it.
 
 #include "core/byte_source.hpp"
-#include "core/positioned_source.hpp"
+#include "read/positioned_source.hpp"
 #include "core/transfer.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -52,6 +54,9 @@ struct Faults {
   // Reads stop short before this offset, and a read at it fails with
   // `error`, as at an unreadable sector.
   std::uint64_t fail_at = kNever;
+  // A read whose bytes would hold this offset fails with `error`, reading
+  // nothing, as a device that fails a whole request does.
+  std::uint64_t fail_within = kNever;
   // The read of this number (from 1) fails with `error`.
   std::uint64_t fail_on_call = kNever;
   int error = EIO;
@@ -93,7 +98,9 @@ class SyntheticFile {
 
   [[nodiscard]] Transfer read_at(std::span<char> buffer, std::uint64_t offset) const noexcept {
     const std::uint64_t call = calls_.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (call == faults_.fail_on_call || offset == faults_.fail_at) {
+    note_start(offset);
+    if (call == faults_.fail_on_call || offset == faults_.fail_at ||
+        (offset <= faults_.fail_within && faults_.fail_within - offset < buffer.size())) {
       return {0, faults_.error};
     }
     if (bytes_read_.load(std::memory_order_relaxed) >= faults_.budget) {
@@ -109,6 +116,9 @@ class SyntheticFile {
     }
     const auto size = static_cast<std::size_t>(
         std::min<std::uint64_t>({buffer.size(), faults_.most_per_read, end - offset}));
+    if (offset <= stall_at_ && stall_at_ - offset < size) {
+      hold();
+    }
     fill(buffer.first(size), offset);
     bytes_read_.fetch_add(size, std::memory_order_relaxed);
     std::uint64_t reached = farthest_.load(std::memory_order_relaxed);
@@ -122,6 +132,29 @@ class SyntheticFile {
   // The end of the farthest byte read.
   [[nodiscard]] std::uint64_t farthest() const { return farthest_.load(); }
   [[nodiscard]] bool overrun() const { return overrun_.load(); }
+
+  // The first read whose bytes hold `offset` waits, once it has started,
+  // until release(); meanwhile the file notes where every other read
+  // starts.
+  void stall_at(std::uint64_t offset) { stall_at_ = offset; }
+  // Whether the stalled read is waiting now.
+  [[nodiscard]] bool stalled() const {
+    const std::lock_guard lock(mutex_);
+    return holding_;
+  }
+  void release() const {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  // One past the offset of the farthest read that started while the
+  // stalled read waited, or 0 if none did.
+  [[nodiscard]] std::uint64_t farthest_start_while_stalled() const {
+    const std::lock_guard lock(mutex_);
+    return farthest_while_held_;
+  }
 
  private:
   void fill(std::span<char> out, std::uint64_t offset) const noexcept {
@@ -147,6 +180,26 @@ class SyntheticFile {
     }
   }
 
+  void hold() const {
+    std::unique_lock lock(mutex_);
+    if (released_ || holding_) {
+      return;
+    }
+    holding_ = true;
+    changed_.wait(lock, [this] { return released_; });
+    holding_ = false;
+  }
+
+  void note_start(std::uint64_t offset) const {
+    if (stall_at_ == Faults::kNever) {
+      return;
+    }
+    const std::lock_guard lock(mutex_);
+    if (holding_) {
+      farthest_while_held_ = std::max(farthest_while_held_, offset + 1);
+    }
+  }
+
   static constexpr std::size_t kTile = 4096;
 
   std::vector<Run> runs_;
@@ -158,6 +211,12 @@ class SyntheticFile {
   mutable std::atomic<std::uint64_t> bytes_read_{0};
   mutable std::atomic<std::uint64_t> farthest_{0};
   mutable std::atomic<bool> overrun_{false};
+  std::uint64_t stall_at_ = Faults::kNever;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable bool holding_ = false;
+  mutable bool released_ = false;
+  mutable std::uint64_t farthest_while_held_ = 0;
 };
 
 static_assert(PositionedSource<SyntheticFile>);

@@ -1,16 +1,18 @@
 #ifndef DIGITSUM_TESTS_TEST_RESOURCES_HPP
 #define DIGITSUM_TESTS_TEST_RESOURCES_HPP
 
-// Threads and memory for the parallel reader, refused on demand.
+// Threads and memory for the parallel reader, refused on demand, and
+// counted as they start, sleep and finish.
 
-#include "core/memory_source.hpp"
-#include "core/read_plan.hpp"
-#include "core/thread_crew.hpp"
+#include "read/memory_source.hpp"
+#include "read/read_plan.hpp"
+#include "read/thread_crew.hpp"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <span>
@@ -23,7 +25,9 @@ namespace digitsum::testing_support {
 
 // Threads of the standard library, as a reader's crew. It starts at most
 // `allowed` threads in all and refuses the starts after them, as a system
-// out of threads or memory would.
+// out of threads or memory would. Its threads sleep in atomic waits, and
+// it counts those asleep and those whose run has returned, so a test can
+// wait until every thread of a read is still.
 class TestCrew {
  public:
   explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {}
@@ -33,7 +37,10 @@ class TestCrew {
       return false;
     }
     try {
-      threads_.at(seat) = std::thread(run, argument);
+      threads_.at(seat) = std::thread([this, run, argument] {
+        run(argument);
+        finished_.fetch_add(1);
+      });
     } catch (const std::system_error&) {
       return false;
     } catch (const std::out_of_range&) {
@@ -45,14 +52,27 @@ class TestCrew {
 
   void join(std::size_t seat) noexcept { threads_[seat].join(); }
 
+  void wait(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
+    sleeping_.fetch_add(1);
+    word.wait(seen);
+    sleeping_.fetch_sub(1);
+  }
+  static void wake(std::atomic<std::uint32_t>& word) noexcept { word.notify_all(); }
+
   // Starts asked for, and those that ran.
   [[nodiscard]] std::size_t asked() const { return asked_.load(); }
   [[nodiscard]] std::size_t started() const { return started_.load(); }
+  // Threads, the calling one included, asleep in wait() now, and started
+  // threads whose run has returned.
+  [[nodiscard]] std::size_t sleeping() const { return sleeping_.load(); }
+  [[nodiscard]] std::size_t finished() const { return finished_.load(); }
 
  private:
   std::size_t allowed_;
   std::atomic<std::size_t> asked_{0};
   std::atomic<std::size_t> started_{0};
+  std::atomic<std::size_t> sleeping_{0};
+  std::atomic<std::size_t> finished_{0};
   std::array<std::thread, kMaxThreads> threads_;
 };
 

@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_CORE_POSITIONED_SOURCE_HPP
-#define DIGITSUM_CORE_POSITIONED_SOURCE_HPP
+#ifndef DIGITSUM_READ_POSITIONED_SOURCE_HPP
+#define DIGITSUM_READ_POSITIONED_SOURCE_HPP
 
 #include "core/transfer.hpp"
 
@@ -26,4 +26,4 @@ concept PositionedSource = requires(const File& file, std::span<char> buffer,
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_CORE_POSITIONED_SOURCE_HPP
+#endif  // DIGITSUM_READ_POSITIONED_SOURCE_HPP

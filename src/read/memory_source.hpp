@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_CORE_MEMORY_SOURCE_HPP
-#define DIGITSUM_CORE_MEMORY_SOURCE_HPP
+#ifndef DIGITSUM_READ_MEMORY_SOURCE_HPP
+#define DIGITSUM_READ_MEMORY_SOURCE_HPP
 
 #include <concepts>
 #include <cstddef>
@@ -21,4 +21,4 @@ concept MemorySource = requires(Memory& memory, std::size_t size) {
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_CORE_MEMORY_SOURCE_HPP
+#endif  // DIGITSUM_READ_MEMORY_SOURCE_HPP

@@ -1,5 +1,5 @@
-#ifndef DIGITSUM_CORE_READ_PLAN_HPP
-#define DIGITSUM_CORE_READ_PLAN_HPP
+#ifndef DIGITSUM_READ_READ_PLAN_HPP
+#define DIGITSUM_READ_READ_PLAN_HPP
 
 #include <algorithm>
 #include <cstddef>
@@ -8,22 +8,26 @@
 namespace digitsum {
 
 // How the rest of a large regular file is read: by how many threads, in
-// chunks of what size.
+// chunks of what size, and how far ahead of what is joined they may read.
 struct ReadPlan {
   std::size_t threads = 1;  // 1: in order, as a stream
   std::uint64_t chunk_size = 0;
-  // Chunks enough to cover every byte left, however much of it is read in
-  // order before the threads start.
-  std::uint64_t chunks = 0;
   // How much is read in order before any thread starts, at least one
   // block.
   std::uint64_t alone = 0;
+  // The most chunks taken and not yet joined at any moment: the ring of
+  // their results has this many slots.
+  std::size_t window = 0;
+  // Chunks that may be taken before any is joined; from there the window
+  // grows by one for each chunk joined, up to `window`.
+  std::size_t ramp = 0;
 
   friend bool operator==(const ReadPlan&, const ReadPlan&) = default;
 };
 
 // What a thread takes at a time: large enough that taking one is rare,
-// small enough that the last ones leave no thread idle for long.
+// small enough that the last ones leave no thread idle for long, and that
+// a window of them is little to read in vain.
 inline constexpr std::uint64_t kChunkSize = std::uint64_t{8} << 20U;
 // Read in order before any thread starts. A thread costs its start, some
 // 0.1 ms of the calling thread's time on the virtual machines measured, and
@@ -37,10 +41,21 @@ inline constexpr std::uint64_t kParallelFrom = std::uint64_t{32} << 20U;
 // Threads grow as the square root of the size in units of this much (see
 // plan_read).
 inline constexpr std::uint64_t kThreadScale = std::uint64_t{6} << 20U;
-inline constexpr std::size_t kMaxThreads = 32;
-// Chunks grow with the file beyond this many, so that the table of their
-// results stays small (about 1 MiB).
-inline constexpr std::uint64_t kMaxChunks = 4096;
+// Past some 12 threads the copies out of the page cache share the memory's
+// bandwidth and add little; a few more cover a slow chunk.
+inline constexpr std::size_t kMaxThreads = 16;
+// Chunks in flight per thread: one read, one done and waiting to be joined
+// behind a slower one.
+inline constexpr std::size_t kWindowPerThread = 2;
+inline constexpr std::size_t kMaxWindow = kMaxThreads * kWindowPerThread;
+// Chunks in flight before any is joined: a read whose tokens settle early
+// costs at most these and as many again as it needed.
+inline constexpr std::size_t kRampChunks = 4;
+
+// Bytes read past the joined prefix at any moment: at most a window of
+// chunks, whatever the file's size.
+static_assert(kMaxWindow * kChunkSize <= std::uint64_t{256} << 20U);
+static_assert(kRampChunks <= 2 * kWindowPerThread && kMaxWindow % kMaxThreads == 0);
 
 // a / b rounded up, for b > 0, without the overflow of (a + b - 1) / b.
 [[nodiscard]] constexpr std::uint64_t divide_up(std::uint64_t a, std::uint64_t b) noexcept {
@@ -63,7 +78,7 @@ inline constexpr std::uint64_t kMaxChunks = 4096;
 }
 
 // Whether threads may pay for `left` bytes from the reader's offset to the
-// file's end, read in blocks of `block_size` bytes: whether more than
+// file's end, read in blocks of `block_size` bytes: whether at least
 // kParallelFrom is left after what is read alone.
 [[nodiscard]] constexpr bool threads_may_pay(std::uint64_t left, std::size_t block_size) noexcept {
   const std::uint64_t alone = std::max<std::uint64_t>(kReadAlone, block_size);
@@ -76,27 +91,27 @@ inline constexpr std::uint64_t kMaxChunks = 4096;
 // Reading a cached file is copying it out of the page cache, and the
 // threads' copies share the memory's bandwidth: each thread more adds less
 // speed than the one before, while every copy grows slower, so the CPU time
-// grows faster than the speed (docs/performance.md has the figures: at 1 GB,
-// 12 threads read in a quarter to a fifth of one's time, for 1.4 to 1.7
-// times its CPU time on a quiet machine and 2.2 on a busy one).
+// grows faster than the speed (docs/performance.md has the figures).
 // The count grows as the square root of the size in units of kThreadScale,
 // up to where the copies reach the memory's limit on large files, and never
 // beyond the CPUs, kMaxThreads or the chunks: 2 threads at 48 MiB, 12 at
-// 1 GB, 13 at 1 GiB, 22 at 3 GiB, 26 at 4 GiB. Chunks are whole blocks, so
-// that every read but a chunk's last is a whole block.
+// 1 GB, 13 at 1 GiB, 16 from 1.5 GiB on. Chunks are whole blocks, so that
+// every read of a chunk is a read a reader in order makes too, at the same
+// offset and of the same size.
 [[nodiscard]] constexpr ReadPlan plan_read(std::uint64_t left, std::size_t block_size,
                                            std::size_t cpus) noexcept {
   const std::uint64_t block = block_size;
   if (cpus < 2 || !threads_may_pay(left, block_size)) {
     return {};
   }
-  const std::uint64_t least = std::max(kChunkSize, divide_up(left, kMaxChunks));
-  const std::uint64_t chunk_size = divide_up(least, block) * block;
+  const std::uint64_t chunk_size = divide_up(kChunkSize, block) * block;
   const std::uint64_t chunks = divide_up(left, chunk_size);
   const std::uint64_t by_size = std::max<std::uint64_t>(2, square_root(left / kThreadScale));
   const auto threads =
       static_cast<std::size_t>(std::min<std::uint64_t>({cpus, kMaxThreads, chunks, by_size}));
-  return {threads, chunk_size, chunks, std::max<std::uint64_t>(kReadAlone, block)};
+  const std::size_t window = kWindowPerThread * threads;
+  return {threads, chunk_size, std::max<std::uint64_t>(kReadAlone, block), window,
+          std::min(kRampChunks, window)};
 }
 
 namespace plan_checks {
@@ -115,19 +130,19 @@ static_assert(plan_read(kGiB, kBlock, 1).threads == 1);
 static_assert(plan_read(48 * kMiB, kBlock, 64).threads == 2);
 static_assert(plan_read(std::uint64_t{1000} * 1000 * 1000, kBlock, 64).threads == 12);
 static_assert(plan_read(kGiB, kBlock, 64).threads == 13);
-static_assert(plan_read(3 * kGiB, kBlock, 64).threads == 22);
-static_assert(plan_read(4 * kGiB, kBlock, 64).threads == 26);
+static_assert(plan_read(3 * kGiB / 2, kBlock, 64).threads == 16);
 static_assert(plan_read(4 * kGiB, kBlock, 15).threads == 15);
-// 8 MiB chunks up to kMaxChunks of them, then larger ones, whole blocks.
-static_assert(plan_read(kGiB, kBlock, 8) == ReadPlan{8, 8 * kMiB, 128, kReadAlone});
-static_assert(plan_read(kGiB + 1, kBlock, 8).chunks == 129);
-static_assert(plan_read(std::uint64_t{1} << 40U, kBlock, 8).chunk_size == 256 * kMiB);
-static_assert(plan_read((std::uint64_t{1} << 40U) + 1, kBlock, 8).chunk_size ==
-              256 * kMiB + kBlock);
-static_assert(plan_read((std::uint64_t{1} << 40U) + 1, kBlock, 8).chunks <= kMaxChunks);
-static_assert(plan_read(~std::uint64_t{0} >> 1U, kBlock, 64).chunks <= kMaxChunks);
+// Fixed chunks of whole blocks, however large the file; a window of two
+// chunks a thread, of 256 MiB at most.
+static_assert(plan_read(kGiB, kBlock, 8) == ReadPlan{8, 8 * kMiB, kReadAlone, 16, kRampChunks});
+static_assert(plan_read(std::uint64_t{1} << 40U, kBlock, 64) ==
+              ReadPlan{kMaxThreads, 8 * kMiB, kReadAlone, kMaxWindow, kRampChunks});
+static_assert(plan_read(~std::uint64_t{0} >> 1U, kBlock, 64).chunk_size == 8 * kMiB);
+static_assert(plan_read(kGiB, 3 * kMiB, 8).chunk_size == 9 * kMiB);
+static_assert(plan_read(48 * kMiB, kBlock, 64).window == 4 &&
+              plan_read(48 * kMiB, kBlock, 64).ramp == 4);
 }  // namespace plan_checks
 
 }  // namespace digitsum
 
-#endif  // DIGITSUM_CORE_READ_PLAN_HPP
+#endif  // DIGITSUM_READ_READ_PLAN_HPP
