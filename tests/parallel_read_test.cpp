@@ -601,3 +601,59 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
 }
 
 }  // namespace
+
+// A read that stalls holds every other thread within the window of the
+// chunk it is in: while it waits, and every other thread has gone to sleep
+// or finished, no read has started past the window, and every chunk within
+// it has been taken. Released, the read finds what a reader in order
+// finds, with every thread joined.
+TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
+  // Chunk k is the first not joined while it stalls, so the window ends at
+  // k + min(kWindow, kRamp + k).
+  for (const std::uint64_t stalled : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{9}}) {
+    SCOPED_TRACE("chunk " + std::to_string(stalled) + " stalled");
+    const std::vector<digitsum::testing_support::Run> runs = {text("12"), spaces(30 * kChunk),
+                                                              text("34 "), junk(kChunk)};
+    SyntheticFile file(runs);
+    file.stall_at(border(stalled) + kBlock + 10);
+    const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
+    std::vector<char> block(kBlock);
+    TestMemory memory;
+    TestCrew crew;
+    FileTokens got;
+    std::thread reader([&] {
+      got = digitsum::read_tokens_at(file, 0, file.length(), block, plan, memory, crew, scanner());
+    });
+    // Still: the stalled thread waits in its read, every other one sleeps
+    // or has returned.
+    while (!(file.stalled() && crew.sleeping() + crew.finished() == crew.started())) {
+      std::this_thread::yield();
+    }
+    const std::uint64_t window_end =
+        stalled + std::min<std::uint64_t>(kWindow, kRamp + stalled);
+    const std::uint64_t farthest = file.farthest_start_while_stalled();
+    file.release();
+    reader.join();
+
+    EXPECT_EQ(crew.started(), plan.threads - 1);
+    EXPECT_LE(farthest, border(window_end)) << "a read started past the window";
+    EXPECT_GT(farthest, border(window_end - 1)) << "the window's last chunk was not taken";
+    expect_same(got, read_in_order(runs, {}, 0));
+    EXPECT_EQ(crew.finished(), crew.started());
+  }
+}
+
+// A plan of more threads than the reader has seats for starts no more than
+// it has seats, and reads the same tokens.
+TEST(ParallelReadResources, APlanOfMoreThreadsThanSeatsIsCut) {
+  const SyntheticFile file(settled_late());
+  const ReadPlan plan{digitsum::kMaxThreads + 24, kChunk, 0, 4 * digitsum::kMaxWindow, kRamp};
+  std::vector<char> block(kBlock);
+  TestMemory memory;
+  TestCrew crew;
+  const FileTokens got =
+      digitsum::read_tokens_at(file, 0, file.length(), block, plan, memory, crew, scanner());
+  expect_same(got, read_in_order(settled_late(), {}, 0));
+  EXPECT_LE(crew.asked(), digitsum::kMaxThreads - 1);
+  EXPECT_EQ(crew.finished(), crew.started());
+}

@@ -214,6 +214,26 @@ class RegularFile(unittest.TestCase):
         result, _ = self.run_file(skipped + tokens, offset=len(skipped + tokens) + 5)
         self.assertEqual((result.stdout, result.returncode, result.stderr), (b"0", 0, b""))
 
+    def test_offsets_past_4_gib(self):
+        # A sparse 6 GiB file read from 8 MiB before 2^32: the first token
+        # starts before 2^32, the second ends past it, and the reads, the
+        # chunks and the offset left behind all lie past 2^31. An offset cut
+        # to 32 bits anywhere reads the hole at the file's start instead.
+        start = (1 << 32) - (8 << 20)
+        tokens = self.spaces(7 << 20) + b"12" + self.spaces(7 << 20) + b"3"
+        rest = b" 7 x"
+        with tempfile.TemporaryFile() as file:
+            os.pwrite(file.fileno(), tokens + rest, start)
+            os.truncate(file.fileno(), 6 << 30)
+            os.lseek(file.fileno(), start, os.SEEK_SET)
+            result = subprocess.run(COMMAND, stdin=file, capture_output=True, timeout=TIMEOUT,
+                                    check=False)
+            offset = os.lseek(file.fileno(), 0, os.SEEK_CUR)
+        self.assertEqual((result.stdout, result.returncode, result.stderr), (b"40", 0, b""))
+        pause_end = start + len(tokens) + 2
+        self.assertGreaterEqual(offset, pause_end)
+        self.assertLessEqual(offset, pause_end + self.BLOCK)
+
     @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs CPU affinity")
     def test_tokens_that_end_early_leave_the_offset_where_a_stream_does(self):
         # Read in order before any thread starts, the block that holds the
