@@ -123,8 +123,18 @@ class ChunkedRead {
   // size_t counts would be needed; the rest is left to be read in order.
   [[nodiscard]] std::uint64_t end() const noexcept { return end_; }
 
-  // Takes chunks in order, each once its turn in the window comes, reads
-  // them and hands them on, until no chunk is left that is needed.
+  // Reads chunk 0, which no one else takes, then works as the others do:
+  // for the thread that is already running, whose caches and clock are
+  // warm, while the threads it starts wake up, as every other chunk waits
+  // for the first.
+  void lead(std::span<char> buffer) noexcept {
+    read(0, buffer);
+    work(buffer);
+  }
+
+  // Takes chunks in order from chunk 1, each once its turn in the window
+  // comes, reads them and hands them on, until no chunk is left that is
+  // needed.
   void work(std::span<char> buffer) noexcept {
     for (;;) {
       const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
@@ -276,7 +286,7 @@ class ChunkedRead {
   Crew& crew_;
   const ByteScanner& scanner_;
   std::array<Slot, kMaxWindow> slots_{};
-  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> next_{1};
   std::atomic<std::size_t> joined_{0};
   std::atomic<std::size_t> last_needed_;
   std::atomic<std::uint32_t> moves_{0};

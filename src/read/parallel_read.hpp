@@ -27,13 +27,13 @@ namespace digitsum {
 
 namespace parallel_read_detail {
 
-// The threads of one read, the calling one in seat 0. Threads start each
-// other, as a tree: seat 0 starts seat 1, and seat s starts seats 2s and
-// 2s + 1, each before it takes a chunk, and joins them when it is done. So
-// no thread starts another while it holds a chunk that the prefix may wait
-// for, the last thread runs after a few starts in turn rather than one
-// start for each thread, and no thread but the one that started a seat
-// joins it.
+// The threads of one read, the calling one in seat 0, which reads chunk 0.
+// Threads start each other, as a tree: seat 0 starts seat 1, and seat s
+// starts seats 2s and 2s + 1, each before it takes a chunk, and joins them
+// when it is done. So no thread starts another while it holds a chunk that
+// the prefix may wait for, the calling thread pays for one start only, the
+// last thread runs after a few starts in turn rather than one start for
+// each thread, and no thread but the one that started a seat joins it.
 template <PositionedSource File, ThreadCrew Crew>
 class Team {
  public:
@@ -69,7 +69,11 @@ class Team {
         seats_[child].started = crew_.start(child, &Team::enter, &seats_[child]);
       }
     }
-    read_.work(buffer(self.number));
+    if (self.number == 0) {
+      read_.lead(buffer(0));
+    } else {
+      read_.work(buffer(self.number));
+    }
     for (std::size_t child = first; child <= last && child < threads_; ++child) {
       if (seats_[child].started) {
         crew_.join(child);
