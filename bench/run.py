@@ -2,7 +2,7 @@
 """Whole-program benchmark: digitsum against its yardsticks.
 
 Usage: bench/run.py [--smoke] [--runs N] [--startup-runs N] [--no-large]
-                    [--versus BUILD_DIR] BUILD_DIR...
+                    [--only TABLE]... [--versus BUILD_DIR] BUILD_DIR...
 
 Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
 digitsum and its yardsticks built with the same compiler:
@@ -20,8 +20,13 @@ through a pipe against the reading limit; start-up on `12 34` against the
 smallest program, over many alternating runs; on Linux, the growth of peak
 memory with two large tokens through a pipe; and large files (16 MB to
 4 GB) read from a file, with the CPU time and the threads the program
-started. With --versus it also times the first build's program against
-another build's, such as the same program without the hardening flags.
+started; files whose tokens settle deep or early; and large files under
+other conditions (a 1 TiB sparse file, a stalled read through the
+preloaded libstall_shim.so, a CPU quota in a cgroup of the benchmark's
+own where the machine allows one, a cold page cache), each against the
+bounds it is read against. --only prints only the tables it names. With
+--versus it also times the first build's program against another
+build's, such as the same program without the hardening flags.
 Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.
@@ -36,7 +41,7 @@ import tempfile
 
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
-from wholeprogram.report import bench_build, preamble
+from wholeprogram.report import TABLES, bench_build, preamble
 from wholeprogram.versus import bench_versus
 
 
@@ -48,6 +53,8 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=501, help="rounds on `12 34`")
     parser.add_argument("--no-large", dest="large", action="store_false",
                         help="leave out the large files (up to 4 GB)")
+    parser.add_argument("--only", action="append", choices=TABLES, metavar="TABLE",
+                        help=f"print only this table (repeatable): one of {', '.join(TABLES)}")
     parser.add_argument("--versus", metavar="BUILD_DIR",
                         help="also time the first build's program against this one's")
     args = parser.parse_args()

@@ -13,6 +13,10 @@ How it is measured:
   threads      threads a run started (strace, untimed)
   memory       peak memory of one run (/usr/bin/time, untimed)
   reads        bytes a run read (/proc/<pid>/io, untimed)
+  stall        runs with one read stalled by the preloaded shim
+  quota        a CPU quota, from a cgroup the benchmark moves itself into
+  cold         runs with the input's pages dropped before each
+  bounds       the bounds a conditions row is read against
   yardstick    the parallel reading limit at its best thread count
 
 What is printed:
@@ -23,6 +27,7 @@ What is printed:
   growth       peak memory with two large tokens through a pipe
   large_files  large regular files, with CPU time, threads and peak memory
   settled      files whose tokens settle deep or early, on all CPUs and two
+  conditions   a sparse file, a stalled read, a CPU quota, a cold cache
   versus       one build's program against another's
   report       the tables of one build, in order
 

@@ -42,6 +42,9 @@ class Build:
                        if os.path.exists(self.path("digitsum_static")) else None)
         # The command that takes its thread count as its argument.
         self.parallel_limit = None if self.windows else self.command("parallel_limit")
+        # The library that stalls one read of a run it is preloaded into.
+        self.stall_shim = (self.path("libstall_shim.so")
+                           if os.path.exists(self.path("libstall_shim.so")) else None)
 
     def path(self, name):
         return os.path.join(self.folder, name)

@@ -29,7 +29,8 @@ class Inputs:
         self.paths = {}
 
     def path(self, shape, scale):
-        """The file of `shape` with each random run `scale` times its size."""
+        """The file of `shape` with each random run `scale` times its size;
+        a hole ends it."""
         key = (shape.name, scale)
         if key not in self.paths:
             path = os.path.join(self.folder, f"input{len(self.paths)}")
@@ -37,6 +38,10 @@ class Inputs:
                 for part in shape.parts:
                     if isinstance(part, bytes):
                         out.write(part)
+                    elif part[0] == "hole":
+                        # Nothing is written: the file only grows to its
+                        # size, and reads the rest as NUL bytes.
+                        out.truncate(part[1])
                     else:
                         kind, size = part
                         write_run(out, kind, int(size * scale))

@@ -2,10 +2,11 @@
 
 import collections
 
-from .sizes import GB, MB, MIB
+from .sizes import GB, MB, MIB, TIB
 
 # An input shape: its name, its parts (literal bytes, or a kind and a size in
-# bytes of a random run, the kinds being those of inputs.ALPHABETS), and the
+# bytes of a random run, the kinds being those of inputs.ALPHABETS, or a
+# hole that ends the file at a size in bytes that is never scaled), and the
 # value digitsum must print.
 Shape = collections.namedtuple("Shape", "name parts expected")
 
@@ -50,3 +51,19 @@ SETTLED_SHAPES = [
     Shape("2 GB: `12 34 7`, then letters",
           [b"12 34 7 ", ("letters", 2 * GB)], b"55"),
 ]
+# Files read under other conditions: a stalled read, a CPU quota, a cold
+# page cache. A sparse file's hole reads as NUL bytes, which are neither
+# digits nor white space, so the tokens settle before it.
+SPARSE = Shape("1 TiB sparse: `12`, 200 MiB of white space, `34`, a hole",
+               [b"12", ("spaces", 200 * MIB), b"34 ", ("hole", TIB)], b"55")
+SETTLED_AT_40_MIB = Shape("2 GB: `12 34` settled at 40 MiB, then letters",
+                          [b"12", ("spaces", 40 * MIB - 2), b"34 ",
+                           ("letters", 2 * GB - 40 * MIB - 3)], b"55")
+SETTLED_AT_120_MB = Shape("2 GB: `12 34` settled at 120 MB, then letters",
+                          [b"12", ("spaces", 120 * MB - 2), b"34 ",
+                           ("letters", 2 * GB - 120 * MB - 3)], b"55")
+# The second token starts after white space across five 8 MiB chunks and
+# runs across six more.
+SPREAD = Shape("2 GB spread: `12`, 40 MiB of white space, a 48 MiB token, then letters",
+               [b"12", ("spaces", 40 * MIB), ("digits", 48 * MIB), b" ",
+                ("letters", 2 * GB - 88 * MIB - 3)], b"2147483647")

@@ -4,3 +4,4 @@ blocks and tokens."""
 MB = 1000 * 1000
 GB = 1000 * MB
 MIB = 1 << 20
+TIB = 1 << 40

@@ -13,13 +13,20 @@ CREATED = re.compile(r"= [1-9][0-9]*$")
 
 
 def threads_started(build, path, cpus):
-    """How many threads one run on `cpus` started besides the main one;
-    None without strace or for a Windows build."""
+    """How many threads one run on `cpus`, in the build's environment,
+    started besides the main one; None without strace or for a Windows
+    build."""
     if STRACE is None or build.windows:
         return None
+    # A preload is the program's, given by strace to it alone: a 32-bit
+    # build's library cannot load into strace itself.
+    env = dict(build.env)
+    preload = env.pop("LD_PRELOAD", None)
+    preloading = ["-E", f"LD_PRELOAD={preload}"] if preload else []
     with tempfile.NamedTemporaryFile() as log, open(path, "rb") as source, limited_to(cpus):
         subprocess.run([STRACE, "-f", "-qq", "-e", "trace=clone,clone3", "-o", log.name]
-                       + build.digitsum, stdin=source, stdout=subprocess.DEVNULL, check=True)
+                       + preloading + build.digitsum, stdin=source, stdout=subprocess.DEVNULL,
+                       env=env, check=True)
         with open(log.name, encoding="utf-8") as lines:
             # A call that made a thread returns its id, on the call's line or
             # on the line where strace shows it resumed.
