@@ -75,7 +75,7 @@ class LineReader {
     }
   }
 
-  // The next line, without its newline, valid until the next call; empty
+  // The next line, without its newline, valid until the next call; nothing
   // at the end. A last line without a newline counts.
   [[nodiscard]] std::optional<std::string_view> next() noexcept {
     for (;;) {
@@ -97,8 +97,10 @@ class LineReader {
       }
       // The rest of the line moves to the front to make room; a line that
       // fills the whole buffer is dropped up to its newline.
-      std::copy(held.begin(), held.end(), buffer_.begin());
-      start_ = 0;
+      if (start_ != 0) {
+        std::copy(held.begin(), held.end(), buffer_.begin());
+        start_ = 0;
+      }
       end_ = held.size();
       if (skipping_ || end_ == buffer_.size()) {
         skipping_ = true;
@@ -180,7 +182,8 @@ std::size_t split_words(std::string_view line, std::array<std::string_view, N>& 
   }
 }
 
-// The whole of `text` as a decimal number, with no sign, blank or excess.
+// The whole of `text` as a decimal number, with no blank, excess or plus
+// sign; a minus sign only for a signed type.
 template <class Integer>
 std::optional<Integer> parse_number(std::string_view text) noexcept {
   Integer value{};
@@ -198,7 +201,7 @@ std::size_t whole_cpus(std::uint64_t quota, std::uint64_t period) noexcept {
   if (quota == 0 || period == 0) {
     return 0;
   }
-  const std::uint64_t cpus = quota / period + (quota % period != 0 ? 1 : 0);
+  const std::uint64_t cpus = quota / period + (quota % period != 0 ? 1U : 0U);
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(cpus, std::numeric_limits<std::size_t>::max()));
 }
@@ -297,8 +300,11 @@ bool append_decoded(Path& path, std::string_view field) noexcept {
       unsigned value = 0;
       bool octal = true;
       for (const char digit : std::string_view(field.data() + 1, 3)) {
-        octal = octal && digit >= '0' && digit <= '7';
-        value = value * 8 + static_cast<unsigned>(static_cast<unsigned char>(digit) - '0');
+        const auto code = static_cast<unsigned char>(digit);
+        octal = octal && code >= '0' && code <= '7';
+        if (octal) {
+          value = value * 8U + (code - unsigned{'0'});
+        }
       }
       if (octal && value <= 0xFFU) {
         if (value == 0) {
