@@ -1,4 +1,4 @@
-// Reading a large regular file with several threads at once, on POSIX: the
+// Reading a large regular file with several threads at once, on Linux: the
 // file, the threads and the memory that read_tokens_at asks for.
 
 #include "io/file_tokens.hpp"
@@ -8,6 +8,7 @@
 #include "read/positioned_source.hpp"
 #include "read/read_plan.hpp"
 #include "read/thread_crew.hpp"
+#include "io/cpu_limit.hpp"
 #include "io/retry_posix.hpp"
 
 #include <array>
@@ -31,14 +32,16 @@ static_assert(sizeof(off_t) >= sizeof(std::uint64_t), "files are read with 64-bi
 // A worker's stack: summarising needs little.
 constexpr std::size_t kStackSize = std::size_t{128} << 10U;
 
-// How many CPUs the process may run on: its affinity mask.
+// How many CPUs the process may keep busy: its affinity mask, bounded on
+// Linux by its control groups' CPU quota.
 std::size_t usable_cpus() noexcept {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) {
     return 1;
   }
-  return static_cast<std::size_t>(CPU_COUNT(&set));
+  const auto affinity = static_cast<std::size_t>(CPU_COUNT(&set));
+  return cpus_within_limit(affinity, cgroup_cpu_limit(""));
 }
 
 // The open file, read with pread, which leaves the file offset alone and
