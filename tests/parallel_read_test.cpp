@@ -231,11 +231,11 @@ std::vector<ReadCase> read_cases() {
        .runs = {junk(4 * kGiB + 7), text("12"), spaces(3 * kChunk), text("34 "), junk(20 * kChunk)},
        .from = 4 * kGiB + 7},
       // Tokens that start past 2^31 and end past 2^32 of a file read from
-      // its start: a chunk's offset, or the offset of a read, cut to 32
-      // bits reads the wrong bytes.
+      // its start, in chunks 4 GiB on from the first: a chunk's offset, or
+      // the offset of a read, cut to 32 bits reads the wrong bytes.
       {.name = "tokens_from_past_2_gib_to_past_4_gib",
        .runs = {junk((std::uint64_t{1} << 31U) + 5), text("12"),
-                spaces((std::uint64_t{1} << 31U) + 100), text("3 "), junk(20 * kChunk)},
+                spaces((std::uint64_t{1} << 31U) + (16U << 20U)), text("3 "), junk(20 * kChunk)},
        .program_plan = true,
        .block = std::size_t{256} << 10U,
        .heavy = true},
