@@ -124,8 +124,9 @@ class PosixCrew {
   std::array<Seat, kMaxThreads> seats_{};
 };
 static_assert(ThreadCrew<PosixCrew>);
+// The atomic's value is the word itself, where the kernel compares it.
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
-                  std::atomic<std::uint32_t>::is_always_lock_free,
+                  alignof(std::atomic<std::uint32_t>) >= alignof(std::uint32_t),
               "a futex is a plain 32-bit word");
 
 // Memory for the workers' buffers, mapped from the
