@@ -603,9 +603,9 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
 }  // namespace
 
 // A read that stalls holds every other thread within the window of the
-// chunk it is in: while it waits, and every other thread has gone to sleep
-// or finished, no read has started past the window, and every chunk within
-// it has been taken. Released, the read finds what a reader in order
+// chunk it is in: once it waits and every other thread has gone to sleep
+// or finished, no read has reached past the window, and every chunk within
+// it has been read. Released, the read finds what a reader in order
 // finds, with every thread joined.
 TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
   // Chunk k is the first not joined while it stalls, so the window ends at
@@ -631,13 +631,13 @@ TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
     }
     const std::uint64_t window_end =
         stalled + std::min<std::uint64_t>(kWindow, kRamp + stalled);
-    const std::uint64_t farthest = file.farthest_start_while_stalled();
+    const std::uint64_t farthest = file.farthest();
     file.release();
     reader.join();
 
     EXPECT_EQ(crew.started(), plan.threads - 1);
-    EXPECT_LE(farthest, border(window_end)) << "a read started past the window";
-    EXPECT_GT(farthest, border(window_end - 1)) << "the window's last chunk was not taken";
+    EXPECT_LE(farthest, border(window_end)) << "a read reached past the window";
+    EXPECT_GT(farthest, border(window_end - 1)) << "the window's last chunk was not read";
     expect_same(got, read_in_order(runs, {}, 0));
     EXPECT_EQ(crew.finished(), crew.started());
   }

@@ -27,65 +27,49 @@ namespace digitsum {
 
 namespace parallel_read_detail {
 
-// The threads of one read, the calling one in seat 0, which reads chunk 0.
-// Threads start each other, as a tree: seat 0 starts seat 1, and seat s
-// starts seats 2s and 2s + 1, each before it takes a chunk, and joins them
+// The threads of one read, the calling one in seat 0, which starts the
+// others before it takes a chunk, then reads chunk 0 itself, and joins them
 // when it is done. So no thread starts another while it holds a chunk that
-// the prefix may wait for, the calling thread pays for one start only, the
-// last thread runs after a few starts in turn rather than one start for
-// each thread, and no thread but the one that started a seat joins it.
+// the prefix may wait for, and every thread wakes up at once: started as a
+// tree, each thread starting two more before its first chunk, the last
+// ones ran a few wake-ups later, and large files took 1.1 to 1.3 times as
+// long where the tokens settle within the first 250 MiB.
 template <PositionedSource File, ThreadCrew Crew>
 class Team {
  public:
   Team(ChunkedRead<File, Crew>& read, Crew& crew, std::size_t threads, std::span<char> block,
        std::span<char> workspace) noexcept
       : read_(read), crew_(crew), threads_(threads), block_(block), workspace_(workspace) {
-    for (std::size_t seat = 0; seat < threads; ++seat) {
-      seats_[seat].team = this;
-      seats_[seat].number = seat;
+    for (std::size_t seat = 1; seat < threads; ++seat) {
+      seats_[seat] = {&read, workspace.subspan((seat - 1) * block.size(), block.size())};
     }
   }
 
-  // The calling thread's share: it starts the tree, reads, and joins it.
-  void run() noexcept { work(seats_[0]); }
+  // The calling thread's share: it starts the others, reads, and joins
+  // them. A start refused leaves the rest to those already started.
+  void run() noexcept {
+    std::size_t started = 1;
+    while (started < threads_ && read_.wants_threads() &&
+           crew_.start(started, &Seat::enter, &seats_[started])) {
+      ++started;
+    }
+    read_.lead(block_);
+    for (std::size_t seat = 1; seat < started; ++seat) {
+      crew_.join(seat);
+    }
+  }
 
  private:
+  // A thread besides the calling one: what it reads, into what.
   struct Seat {
-    Team* team = nullptr;
-    std::size_t number = 0;
-    bool started = false;  // by the seat that starts it, which alone reads it
+    ChunkedRead<File, Crew>* read = nullptr;
+    std::span<char> buffer;
+
+    static void enter(void* argument) noexcept {
+      const Seat& seat = *static_cast<const Seat*>(argument);
+      seat.read->work(seat.buffer);
+    }
   };
-
-  static void enter(void* seat) noexcept {
-    Seat& self = *static_cast<Seat*>(seat);
-    self.team->work(self);
-  }
-
-  void work(Seat& self) noexcept {
-    const std::size_t first = self.number == 0 ? 1 : 2 * self.number;
-    const std::size_t last = self.number == 0 ? 1 : 2 * self.number + 1;
-    for (std::size_t child = first; child <= last && child < threads_; ++child) {
-      if (read_.wants_threads()) {
-        seats_[child].started = crew_.start(child, &Team::enter, &seats_[child]);
-      }
-    }
-    if (self.number == 0) {
-      read_.lead(buffer(0));
-    } else {
-      read_.work(buffer(self.number));
-    }
-    for (std::size_t child = first; child <= last && child < threads_; ++child) {
-      if (seats_[child].started) {
-        crew_.join(child);
-      }
-    }
-  }
-
-  // Seat 0 reads into the caller's block, seat s into the workspace's
-  // block s - 1.
-  [[nodiscard]] std::span<char> buffer(std::size_t seat) const noexcept {
-    return seat == 0 ? block_ : workspace_.subspan((seat - 1) * block_.size(), block_.size());
-  }
 
   ChunkedRead<File, Crew>& read_;
   Crew& crew_;

@@ -98,7 +98,6 @@ class SyntheticFile {
 
   [[nodiscard]] Transfer read_at(std::span<char> buffer, std::uint64_t offset) const noexcept {
     const std::uint64_t call = calls_.fetch_add(1, std::memory_order_relaxed) + 1;
-    note_start(offset);
     if (call == faults_.fail_on_call || offset == faults_.fail_at ||
         (offset <= faults_.fail_within && faults_.fail_within - offset < buffer.size())) {
       return {0, faults_.error};
@@ -134,8 +133,7 @@ class SyntheticFile {
   [[nodiscard]] bool overrun() const { return overrun_.load(); }
 
   // The first read whose bytes hold `offset` waits, once it has started,
-  // until release(); meanwhile the file notes where every other read
-  // starts.
+  // until release().
   void stall_at(std::uint64_t offset) { stall_at_ = offset; }
   // Whether the stalled read is waiting now.
   [[nodiscard]] bool stalled() const {
@@ -148,12 +146,6 @@ class SyntheticFile {
       released_ = true;
     }
     changed_.notify_all();
-  }
-  // One past the offset of the farthest read that started while the
-  // stalled read waited, or 0 if none did.
-  [[nodiscard]] std::uint64_t farthest_start_while_stalled() const {
-    const std::lock_guard lock(mutex_);
-    return farthest_while_held_;
   }
 
  private:
@@ -190,16 +182,6 @@ class SyntheticFile {
     holding_ = false;
   }
 
-  void note_start(std::uint64_t offset) const {
-    if (stall_at_ == Faults::kNever) {
-      return;
-    }
-    const std::lock_guard lock(mutex_);
-    if (holding_) {
-      farthest_while_held_ = std::max(farthest_while_held_, offset + 1);
-    }
-  }
-
   static constexpr std::size_t kTile = 4096;
 
   std::vector<Run> runs_;
@@ -216,7 +198,6 @@ class SyntheticFile {
   mutable std::condition_variable changed_;
   mutable bool holding_ = false;
   mutable bool released_ = false;
-  mutable std::uint64_t farthest_while_held_ = 0;
 };
 
 static_assert(PositionedSource<SyntheticFile>);

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -25,9 +27,9 @@ namespace digitsum::testing_support {
 
 // Threads of the standard library, as a reader's crew. It starts at most
 // `allowed` threads in all and refuses the starts after them, as a system
-// out of threads or memory would. Its threads sleep in atomic waits, and
-// it counts those asleep and those whose run has returned, so a test can
-// wait until every thread of a read is still.
+// out of threads or memory would. It counts the threads asleep and those
+// whose run has returned, so a test can wait until every thread of a read
+// is still.
 class TestCrew {
  public:
   explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {}
@@ -52,26 +54,46 @@ class TestCrew {
 
   void join(std::size_t seat) noexcept { threads_[seat].join(); }
 
+  // Sleeps while `word` holds `seen`, until the next wake(): under one
+  // mutex, so that a thread counts as asleep exactly from the moment it
+  // sleeps until a wake() has woken it, whenever it runs again.
   void wait(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
-    sleeping_.fetch_add(1);
-    word.wait(seen);
-    sleeping_.fetch_sub(1);
+    std::unique_lock lock(mutex_);
+    if (word.load() != seen) {
+      return;
+    }
+    const std::uint64_t epoch = wakes_;
+    ++sleeping_;
+    woken_.wait(lock, [&] { return wakes_ != epoch; });
   }
-  static void wake(std::atomic<std::uint32_t>& word) noexcept { word.notify_all(); }
+  void wake(std::atomic<std::uint32_t>& /*word*/) noexcept {
+    {
+      const std::lock_guard lock(mutex_);
+      ++wakes_;
+      sleeping_ = 0;
+    }
+    woken_.notify_all();
+  }
 
   // Starts asked for, and those that ran.
   [[nodiscard]] std::size_t asked() const { return asked_.load(); }
   [[nodiscard]] std::size_t started() const { return started_.load(); }
-  // Threads, the calling one included, asleep in wait() now, and started
-  // threads whose run has returned.
-  [[nodiscard]] std::size_t sleeping() const { return sleeping_.load(); }
+  // Threads, the calling one included, asleep in wait() and not yet woken,
+  // and started threads whose run has returned.
+  [[nodiscard]] std::size_t sleeping() const {
+    const std::lock_guard lock(mutex_);
+    return sleeping_;
+  }
   [[nodiscard]] std::size_t finished() const { return finished_.load(); }
 
  private:
   std::size_t allowed_;
   std::atomic<std::size_t> asked_{0};
   std::atomic<std::size_t> started_{0};
-  std::atomic<std::size_t> sleeping_{0};
+  mutable std::mutex mutex_;
+  std::condition_variable woken_;
+  std::uint64_t wakes_ = 0;
+  std::size_t sleeping_ = 0;
   std::atomic<std::size_t> finished_{0};
   std::array<std::thread, kMaxThreads> threads_;
 };
