@@ -532,6 +532,12 @@ class SystemFaults(unittest.TestCase):
                 self.assert_value_and_offset(*self.run_with({"FAULTS_THREADS": str(allowed)}))
 
 
+# What the dynamic loader prints when the memory it needs before the
+# program's code runs is refused.
+LOADER_FAILURES = (b"error while loading shared libraries",
+                   b"cannot allocate TLS data structures for initial thread")
+
+
 class AddressSpaceLimit(unittest.TestCase):
     """Where the system refuses the program memory, it fails with the one
     line, or cannot start at all; it never aborts."""
@@ -559,9 +565,11 @@ class AddressSpaceLimit(unittest.TestCase):
                     started += 1
                     self.assertEqual((result.stdout, result.stderr), (expected, b""))
                 elif result.returncode == 127:
-                    # The dynamic loader could not map the C library: the
+                    # The dynamic loader could not map the C library, or
+                    # the first thread's thread-local storage: the
                     # program's own code never ran.
-                    self.assertIn(b"error while loading shared libraries", result.stderr)
+                    self.assertTrue(any(failure in result.stderr for failure in LOADER_FAILURES),
+                                    result.stderr)
                 else:
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(result.stdout, b"")
