@@ -97,10 +97,9 @@ const bool kRegistered = (register_scans(), true);
 
 // cppcheck-suppress constParameterCallback
 void BM_digit_sum(benchmark::State& state) {
-  const digitsum::TokenSummary first =
-      digitsum::summarize("99999", digitsum::portable_byte_scanner());
-  const digitsum::TokenSummary second =
-      digitsum::summarize("99999", digitsum::portable_byte_scanner());
+  digitsum::TokenSummary first;
+  static_cast<void>(digitsum::append(first, "99999", digitsum::portable_byte_scanner()));
+  const digitsum::TokenSummary second = first;
   for (auto _ : state) {
     benchmark::DoNotOptimize(digitsum::digit_sum(first, second));
   }

@@ -16,7 +16,7 @@
 namespace {
 
 using digitsum::concat;
-using digitsum::summarize;
+using digitsum::testing_support::summarize;
 using digitsum::TokenSummary;
 using namespace std::string_literals;
 using digitsum::testing_support::runnable_scanners;

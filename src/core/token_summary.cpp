@@ -65,12 +65,6 @@ std::size_t append(TokenSummary& summary, std::string_view bytes,
   return took;
 }
 
-TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexcept {
-  TokenSummary summary;
-  static_cast<void>(append(summary, text, scanner));
-  return summary;
-}
-
 // Why the join is exact. Let x and y be the bytes of front and back, of
 // lengths a and b, W the window, and z = xy; z's position i holds x's
 // position i when i < a and y's position i - a otherwise.
@@ -90,11 +84,12 @@ TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexce
 //   p: y's first non-zero. When a < W it asks for p >= W - a: y's head
 //   slots W - a .. W - 1 (0 past b) give the positions below W, and y's
 //   first non-zero past its head the rest.
-// Every field of the result is thus that of summarize(z): concat(S(x),
-// S(y)) = S(xy) for any x and y without white space, where S is summarize.
+// Every field of the result is thus that of the summary of z: concat(S(x),
+// S(y)) = S(xy) for any x and y without white space, where S(x) is what
+// append gives an empty summary for x.
 // Hence concat(concat(S(x), S(y)), S(w)) = S(xyw) = concat(S(x), concat(
 // S(y), S(w))), and S("") = TokenSummary{} leaves the other side as it is.
-// Every summary append, summarize and concat make is S of its bytes. No
+// Every summary append and concat make is S of its bytes. No
 // sum overflows: positions are below lengths, and a + b is the length of
 // bytes that exist.
 TokenSummary concat(const TokenSummary& front, const TokenSummary& back) noexcept {

@@ -45,12 +45,8 @@ struct TokenSummary {
 std::size_t append(TokenSummary& summary, std::string_view bytes,
                    const ByteScanner& scanner) noexcept;
 
-// The summary of the token at the start of `text`, up to its first
-// white-space byte.
-[[nodiscard]] TokenSummary summarize(std::string_view text, const ByteScanner& scanner) noexcept;
-
 // The summary of the token whose bytes are front's followed by back's, as
-// summarize would give it for the joined bytes: a token cut into pieces
+// append would give it for the joined bytes: a token cut into pieces
 // anywhere, each summarised on its own, joins back exactly. The join is
 // associative and the empty summary is its identity (token_summary.cpp
 // shows why).

@@ -14,6 +14,15 @@
 
 namespace digitsum::testing_support {
 
+// The summary of the token at the start of `text`, up to its first
+// white-space byte.
+[[nodiscard]] inline TokenSummary summarize(std::string_view text,
+                                            const ByteScanner& scanner) noexcept {
+  TokenSummary summary;
+  static_cast<void>(append(summary, text, scanner));
+  return summary;
+}
+
 // The summary of the token at the start of `text`.
 [[nodiscard]] inline TokenSummary summary_of(std::string_view text) noexcept {
   return summarize(text, portable_byte_scanner());
