@@ -60,8 +60,8 @@ constexpr std::size_t kRamp = 2;
 
 const digitsum::ByteScanner& scanner() { return digitsum::best_byte_scanner(); }
 
-InOrderResult read_in_order(const std::vector<Run>& runs, const Faults& faults,
-                            std::uint64_t from, std::size_t block = kBlock) {
+InOrderResult read_in_order(const std::vector<Run>& runs, const Faults& faults, std::uint64_t from,
+                            std::size_t block = kBlock) {
   return digitsum::testing_support::read_in_order(SyntheticFile(runs, faults), from, block,
                                                   scanner());
 }
@@ -383,9 +383,9 @@ TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
   }
   const InOrderResult expected = read_in_order(c.runs, faults, c.from, c.block);
   const std::uint64_t needed = expected.read_to - c.from;
-  const std::span<const std::size_t> counts =
-      c.heavy ? std::span<const std::size_t>(kHeavyThreadCounts)
-              : std::span<const std::size_t>(kThreadCounts);
+  const std::span<const std::size_t> counts = c.heavy
+                                                  ? std::span<const std::size_t>(kHeavyThreadCounts)
+                                                  : std::span<const std::size_t>(kThreadCounts);
   for (const std::size_t threads : counts) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const SyntheticFile file(c.runs, faults);
@@ -548,8 +548,8 @@ TEST(ParallelReadResources, MemoryRefusedMeansFewerThreadsOrNone) {
     std::size_t bytes;
     std::size_t most_starts;
   };
-  for (const Room room : {Room{0, 0}, Room{kBlock - 1, 0}, Room{kBlock, 1},
-                          Room{3 * kBlock + 5, 3}, Room{7 * kBlock, 7}}) {
+  for (const Room room : {Room{0, 0}, Room{kBlock - 1, 0}, Room{kBlock, 1}, Room{3 * kBlock + 5, 3},
+                          Room{7 * kBlock, 7}}) {
     const SyntheticFile file(settled_late());
     std::vector<char> block(kBlock);
     TestMemory memory(room.bytes);
@@ -629,8 +629,7 @@ TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
     while (!(file.stalled() && crew.sleeping() + crew.finished() == crew.started())) {
       std::this_thread::yield();
     }
-    const std::uint64_t window_end =
-        stalled + std::min<std::uint64_t>(kWindow, kRamp + stalled);
+    const std::uint64_t window_end = stalled + std::min<std::uint64_t>(kWindow, kRamp + stalled);
     const std::uint64_t farthest = file.farthest();
     file.release();
     reader.join();

@@ -16,8 +16,8 @@
 namespace {
 
 using digitsum::concat;
-using digitsum::testing_support::summarize;
 using digitsum::TokenSummary;
+using digitsum::testing_support::summarize;
 using namespace std::string_literals;
 using digitsum::testing_support::runnable_scanners;
 using digitsum::testing_support::summary_of;

@@ -3,13 +3,13 @@
 
 #include "io/file_tokens.hpp"
 
+#include "io/cpu_limit.hpp"
+#include "io/retry_posix.hpp"
 #include "read/memory_source.hpp"
 #include "read/parallel_read.hpp"
 #include "read/positioned_source.hpp"
 #include "read/read_plan.hpp"
 #include "read/thread_crew.hpp"
-#include "io/cpu_limit.hpp"
-#include "io/retry_posix.hpp"
 
 #include <array>
 #include <atomic>
@@ -101,7 +101,8 @@ class PosixCrew {
     static_cast<void>(::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0));
   }
   static void wake(std::atomic<std::uint32_t>& word) noexcept {
-    static_cast<void>(::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, kEveryone, nullptr, nullptr, 0));
+    static_cast<void>(
+        ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, kEveryone, nullptr, nullptr, 0));
   }
 
  private:

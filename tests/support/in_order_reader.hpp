@@ -4,10 +4,10 @@
 // What a reader in order finds in a file read at offsets: the reference
 // for the parallel reader, in tests and fuzzers.
 
-#include "read/positioned_source.hpp"
-#include "read/read_prefix.hpp"
 #include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
+#include "read/positioned_source.hpp"
+#include "read/read_prefix.hpp"
 #include "scan/byte_scanner.hpp"
 #include "support/synthetic_file.hpp"
 

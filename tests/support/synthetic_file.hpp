@@ -7,8 +7,8 @@
 // early or reads short on demand, and counts what was read of it.
 
 #include "core/byte_source.hpp"
-#include "read/positioned_source.hpp"
 #include "core/transfer.hpp"
+#include "read/positioned_source.hpp"
 
 #include <algorithm>
 #include <atomic>
