@@ -565,7 +565,7 @@ TEST(ParallelReadResources, MemoryRefusedMeansFewerThreadsOrNone) {
 TEST(ParallelReadResources, ThreadsRefusedMeanFewerThreads) {
   for (const std::size_t allowed : {0U, 1U, 2U, 5U}) {
     const SyntheticFile file(settled_late());
-    const ReadPlan plan{15, kChunk, 0, 2 * 15, kRamp};
+    const ReadPlan plan{15, kChunk, 0, 30, kRamp};
     std::vector<char> block(kBlock);
     TestMemory memory;
     TestCrew crew(allowed);

@@ -223,7 +223,7 @@ class ChunkedRead {
   // and is left unfinished.
   [[nodiscard]] bool fill(std::size_t index, std::span<char> buffer) noexcept {
     ReadRun& run = slot(index).run;
-    const std::uint64_t from = begin_ + std::uint64_t{index} * chunk_size_;
+    const std::uint64_t from = begin_ + static_cast<std::uint64_t>(index) * chunk_size_;
     const std::uint64_t to = std::min(end_, from + chunk_size_);
     for (std::uint64_t at = from; at < to;) {
       if (!needed(index)) {
