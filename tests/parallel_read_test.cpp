@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -600,8 +601,6 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
   }
 }
 
-}  // namespace
-
 // A read that stalls holds every other thread within the window of the
 // chunk it is in: once it waits and every other thread has gone to sleep
 // or finished, no read has reached past the window, and every chunk within
@@ -656,3 +655,41 @@ TEST(ParallelReadResources, APlanOfMoreThreadsThanSeatsIsCut) {
   EXPECT_LE(crew.asked(), digitsum::kMaxThreads - 1);
   EXPECT_EQ(crew.finished(), crew.started());
 }
+
+// The CPUs are counted only once the threads are about to start, and bound
+// them: none where the tokens settle in what is read alone, one thread
+// fewer than the CPUs counted, and no thread on one CPU.
+std::atomic<int> cpus_counted{0};
+std::atomic<std::size_t> cpus_to_count{0};
+std::size_t count_cpus() noexcept {
+  cpus_counted.fetch_add(1);
+  return cpus_to_count.load();
+}
+
+TEST(ParallelReadResources, TheCpusBoundTheThreadsOnceTheyAreAboutToStart) {
+  struct Case {
+    std::vector<digitsum::testing_support::Run> runs;
+    std::size_t cpus;
+    int counted;
+    std::size_t most_starts;
+  };
+  const std::vector<digitsum::testing_support::Run> early = {spaces(100), text("12 34 "),
+                                                             junk(20 * kChunk)};
+  for (const Case& c : {Case{early, 8, 0, 0}, Case{settled_late(), 1, 1, 0},
+                        Case{settled_late(), 3, 1, 2}, Case{settled_late(), 64, 1, 7}}) {
+    cpus_counted = 0;
+    cpus_to_count = c.cpus;
+    const SyntheticFile file(c.runs);
+    const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
+    std::vector<char> block(kBlock);
+    TestMemory memory;
+    TestCrew crew;
+    const FileTokens got = digitsum::read_tokens_at(file, 0, file.length(), block, plan, memory,
+                                                    crew, scanner(), &count_cpus);
+    expect_same(got, read_in_order(c.runs, {}, 0));
+    EXPECT_EQ(cpus_counted.load(), c.counted) << c.cpus << " CPUs";
+    EXPECT_EQ(crew.asked(), c.most_starts) << c.cpus << " CPUs";
+  }
+}
+
+}  // namespace

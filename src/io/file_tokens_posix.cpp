@@ -179,7 +179,9 @@ std::optional<FileTokens> read_file_tokens(int fd, std::span<char> block,
   if (!threads_may_pay(size - from, block.size())) {
     return std::nullopt;
   }
-  const ReadPlan plan = plan_read(size - from, block.size(), usable_cpus());
+  // Planned for as many CPUs as the reader has seats; the CPUs the process
+  // may use are counted only once the tokens outlast what is read alone.
+  const ReadPlan plan = plan_read(size - from, block.size(), kMaxThreads);
   if (plan.threads < 2) {
     return std::nullopt;
   }
@@ -187,7 +189,8 @@ std::optional<FileTokens> read_file_tokens(int fd, std::span<char> block,
   const DescriptorFile file(fd);
   Mapping memory;
   PosixCrew crew;
-  const FileTokens tokens = read_tokens_at(file, from, size, block, plan, memory, crew, scanner);
+  const FileTokens tokens =
+      read_tokens_at(file, from, size, block, plan, memory, crew, scanner, &usable_cpus);
   static_cast<void>(::lseek(fd, static_cast<off_t>(tokens.resume), SEEK_SET));
   return tokens;
 }

@@ -25,6 +25,10 @@ namespace digitsum {
   return (std::min(plan.threads, kMaxThreads) - 1) * block_size;
 }
 
+// How many CPUs the threads may use, asked for only when they are about
+// to start: on Linux it reads the control groups' files.
+using CpuCount = std::size_t (*)() noexcept;
+
 namespace parallel_read_detail {
 
 // The threads of one read, the calling one in seat 0, which starts the
@@ -84,9 +88,13 @@ class Team {
 // they made onto `prefix`; with room for fewer than two, leaves it to be
 // read in order.
 template <PositionedSource File, ThreadCrew Crew, MemorySource Memory>
-void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, const ReadPlan& plan,
-                 std::span<char> block, Memory& memory, Crew& crew,
-                 const ByteScanner& scanner) noexcept {
+void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, ReadPlan plan,
+                 std::span<char> block, Memory& memory, Crew& crew, const ByteScanner& scanner,
+                 CpuCount cpus) noexcept {
+  if (cpus != nullptr) {
+    plan.threads = std::min(plan.threads, cpus());
+    plan.window = std::min(plan.window, kWindowPerThread * plan.threads);
+  }
   if (plan.threads < 2 || plan.chunk_size == 0) {
     return;
   }
@@ -114,11 +122,13 @@ void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, const 
 // threads) is read in order. A file that ends before `size` ends where a
 // read first found its end. When the tokens settle in a block read in
 // order, `block` keeps it, and the result says which of its bytes follow
-// the tokens.
+// the tokens. `cpus`, when given, bounds the plan's threads once they are
+// about to start.
 template <PositionedSource File, ThreadCrew Crew, MemorySource Memory>
 [[nodiscard]] FileTokens read_tokens_at(const File& file, std::uint64_t from, std::uint64_t size,
                                         std::span<char> block, const ReadPlan& plan, Memory& memory,
-                                        Crew& crew, const ByteScanner& scanner) noexcept {
+                                        Crew& crew, const ByteScanner& scanner,
+                                        CpuCount cpus = nullptr) noexcept {
   ReadPrefix prefix;
   prefix.from = from;
   // The file's bytes that `block` holds: [block_at, block_at + in_block).
@@ -133,7 +143,7 @@ template <PositionedSource File, ThreadCrew Crew, MemorySource Memory>
   } while (!prefix.finished() && prefix.at() - from < plan.alone && prefix.at() < size);
   if (!prefix.finished() && prefix.at() < size && plan.threads > 1) {
     in_block = 0;
-    parallel_read_detail::read_chunks(file, prefix, size, plan, block, memory, crew, scanner);
+    parallel_read_detail::read_chunks(file, prefix, size, plan, block, memory, crew, scanner, cpus);
   }
   while (!prefix.finished()) {
     read_in_order();
