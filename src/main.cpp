@@ -51,14 +51,12 @@ int main() {
                                   ends_at_ctrl_z ? scanner.find_ctrl_z : digitsum::ByteFinder{});
   digitsum::TokenReader reader(input, block, scanner);
 
-  // A large regular file is read by several threads at once, anything else
-  // as a stream. Either way the pause read goes on from the stream, first
-  // with what the file's reader left unused in the block. That reader
-  // knows no Ctrl-Z, so input that ends at one is read as a stream.
-  std::optional<digitsum::FileTokens> file;
-  if (!ends_at_ctrl_z) {
-    file = digitsum::read_file_tokens(digitsum::kStandardInput, block, scanner);
-  }
+  // A large regular file is read by several threads at once on Linux,
+  // anything else, and every input on Windows, where Ctrl-Z may end it, as
+  // a stream. Either way the pause read goes on from the stream, first with
+  // what the file's reader left unused in the block.
+  const std::optional<digitsum::FileTokens> file =
+      digitsum::read_file_tokens(digitsum::kStandardInput, block, scanner);
   if (file) {
     reader.hold(file->held_begin, file->held_end);
   }

@@ -376,9 +376,9 @@ class ParallelRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
   const ReadCase& c = GetParam();
   Faults faults = c.faults;
-  // A reader that never stops would read the whole tebibyte; one that
-  // stops may still read ahead by a few chunks of 256 MiB on a busy
-  // machine, where the thread that settles the tokens waits its turn.
+  // A reader that never stopped would read the whole tebibyte: past a
+  // budget far beyond the byte budget checked below, every read fails, so
+  // such a reader ends the test instead of running for hours.
   if (c.program_plan) {
     faults.budget = 16 * kGiB;
   }

@@ -10,11 +10,12 @@
 namespace digitsum {
 
 // Reads the first two tokens of the regular file open on `fd`, from its
-// current offset, with as many threads as pay (read_tokens_at and
-// plan_read tell how). Only a file with enough left to read is taken, on a
-// machine that lets the process run on more than one CPU; otherwise nothing
-// is read and the result is empty, and the caller reads the input as a
-// stream. `block` is the calling thread's buffer.
+// current offset, with as many threads as pay and the CPUs allow
+// (read_tokens_at and plan_read tell how; on one CPU, in order). Only a
+// file with enough left to read is taken, and only on Linux; otherwise
+// nothing is read and the result is empty, and the caller reads the input
+// as a stream (on Windows every input, so that one that ends at a Ctrl-Z
+// ends there). `block` is the calling thread's buffer.
 //
 // The file offset is left where a reader that goes on after the tokens
 // takes up the file (FileTokens's resume), past the bytes of `block` it

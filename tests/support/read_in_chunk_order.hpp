@@ -9,16 +9,30 @@
 #include "read/positioned_source.hpp"
 #include "read/read_plan.hpp"
 #include "read/read_prefix.hpp"
+#include "read/thread_crew.hpp"
 #include "scan/byte_scanner.hpp"
-#include "support/test_resources.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace digitsum::testing_support {
+
+// The crew of a read that one thread drives alone: it starts no thread,
+// and no one ever sleeps, since no chunk is taken through the window.
+struct AloneCrew {
+  static bool start(std::size_t /*seat*/, void (* /*run*/)(void*) noexcept,
+                    void* /*argument*/) noexcept {
+    return false;
+  }
+  static void join(std::size_t /*seat*/) noexcept {}
+  static void wait(std::atomic<std::uint32_t>& /*word*/, std::uint32_t /*seen*/) noexcept {}
+  static void wake(std::atomic<std::uint32_t>& /*word*/) noexcept {}
+};
+static_assert(ThreadCrew<AloneCrew>);
 
 // Reads `file` from `from` as the parallel reader does: one block in
 // order, then the bytes up to `end` in chunks of `chunk_size`, each read
@@ -36,7 +50,7 @@ ReadPrefix read_in_chunk_order(const File& file, std::uint64_t from, std::uint64
   prefix.read_next(file, block, scanner);
   if (!prefix.finished() && prefix.at() < end) {
     const ReadPlan plan{2, chunk_size, 0, kMaxWindow, kMaxWindow};
-    TestCrew crew;
+    AloneCrew crew;
     ChunkedRead read(file, prefix, end, plan, crew, scanner);
     const auto chunks = static_cast<std::size_t>(divide_up(read.end() - prefix.at(), chunk_size));
     for (std::size_t first = 0; first < chunks; first += kMaxWindow) {
