@@ -161,7 +161,10 @@ class ChunkedRead {
   }
 
  private:
-  struct alignas(64) Slot {
+  // Not aligned to a cache line: a slot is written once a block, so two
+  // that share a line cost next to nothing, and an over-aligned object on
+  // the stack asks every target's compiler to realign its frame.
+  struct Slot {
     ReadRun run;
     // The chunk's reader and the joiner each arrive here once, in either
     // order; the second to arrive joins the chunk.
