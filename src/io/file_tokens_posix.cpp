@@ -32,8 +32,8 @@ static_assert(sizeof(off_t) >= sizeof(std::uint64_t), "files are read with 64-bi
 // A worker's stack: summarising needs little.
 constexpr std::size_t kStackSize = std::size_t{128} << 10U;
 
-// How many CPUs the process may keep busy: its affinity mask, bounded on
-// Linux by its control groups' CPU quota.
+// How many CPUs the process may keep busy: its affinity mask, bounded by
+// its control groups' CPU quota.
 std::size_t usable_cpus() noexcept {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -175,12 +175,9 @@ std::optional<FileTokens> read_file_tokens(int fd, std::span<char> block,
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const auto from = static_cast<std::uint64_t>(start);
-  // The CPUs are asked for only when the file is large enough for threads.
-  if (!threads_may_pay(size - from, block.size())) {
-    return std::nullopt;
-  }
-  // Planned for as many CPUs as the reader has seats; the CPUs the process
-  // may use are counted only once the tokens outlast what is read alone.
+  // Planned for as many CPUs as the reader has seats, which gives threads
+  // to every file large enough for them; the CPUs the process may use are
+  // counted only once the tokens outlast what is read alone.
   const ReadPlan plan = plan_read(size - from, block.size(), kMaxThreads);
   if (plan.threads < 2) {
     return std::nullopt;

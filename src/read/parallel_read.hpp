@@ -43,7 +43,7 @@ class Team {
  public:
   Team(ChunkedRead<File, Crew>& read, Crew& crew, std::size_t threads, std::span<char> block,
        std::span<char> workspace) noexcept
-      : read_(read), crew_(crew), threads_(threads), block_(block), workspace_(workspace) {
+      : read_(read), crew_(crew), threads_(threads), block_(block) {
     for (std::size_t seat = 1; seat < threads; ++seat) {
       seats_[seat] = {&read, workspace.subspan((seat - 1) * block.size(), block.size())};
     }
@@ -79,7 +79,6 @@ class Team {
   Crew& crew_;
   std::size_t threads_;
   std::span<char> block_;
-  std::span<char> workspace_;
   std::array<Seat, kMaxThreads> seats_{};
 };
 
@@ -93,19 +92,19 @@ void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, ReadPl
                  CpuCount cpus) noexcept {
   if (cpus != nullptr) {
     plan.threads = std::min(plan.threads, cpus());
-    plan.window = std::min(plan.window, kWindowPerThread * plan.threads);
   }
   if (plan.threads < 2 || plan.chunk_size == 0) {
     return;
   }
   const std::span<char> workspace = memory.get(workspace_size(plan, block.size()));
-  const std::size_t threads =
-      std::min({plan.threads, kMaxThreads, workspace.size() / block.size() + 1});
-  if (threads < 2) {
+  plan.threads = std::min({plan.threads, kMaxThreads, workspace.size() / block.size() + 1});
+  if (plan.threads < 2) {
     return;
   }
+  // The window shrinks with the threads the CPUs and the memory leave.
+  plan.window = std::min(plan.window, kWindowPerThread * plan.threads);
   ChunkedRead<File, Crew> read(file, prefix, end, plan, crew, scanner);
-  Team<File, Crew> team(read, crew, threads, block, workspace);
+  Team<File, Crew> team(read, crew, plan.threads, block, workspace);
   team.run();
 }
 
