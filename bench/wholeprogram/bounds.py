@@ -9,8 +9,9 @@ WALL_FACTOR = 1.05
 CPU_FACTOR, CPU_SLACK = 2, 0.050
 BYTES_SLACK = 256 * MIB
 
-LINE = ("Bounds (within bounds: wall/CPU/bytes): wall ≤ 1.05x sequential, "
-        "CPU ≤ 2x sequential + 50 ms, bytes read ≤ sequential + 256 MiB.")
+LINE = (f"Bounds (within bounds: wall/CPU/bytes): wall ≤ {WALL_FACTOR}x sequential, "
+        f"CPU ≤ {CPU_FACTOR}x sequential + {CPU_SLACK * 1e3:.0f} ms, "
+        f"bytes read ≤ sequential + {BYTES_SLACK // MIB} MiB.")
 
 
 def within(row):

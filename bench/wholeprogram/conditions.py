@@ -14,7 +14,7 @@ from .cold import alternate_cold
 from .markdown import LEFT, RIGHT, Column, print_header, print_row
 from .quota import QuotaUnavailable, quota_of
 from .reads import bytes_read
-from .settled import two_cpus
+from .settled import Row, megabytes, two_cpus
 from .shapes import SETTLED_AT_120_MB, SETTLED_AT_40_MIB, SPARSE, SPREAD
 from .sizes import MB, MIB
 from .stall import STALL_MS, stalled
@@ -26,10 +26,6 @@ from .timing import alternate_on
 # preload the stall shim), its shape, the CPUs (all when None), its rounds,
 # the context it runs in, and how its runs alternate.
 Plan = collections.namedtuple("Plan", "label build shape cpus runs within alternate")
-
-# One row measured: its label, the build and input it ran, the CPUs (all
-# when None), each program's runs, and the bytes each read.
-Row = collections.namedtuple("Row", "label build path cpus ours theirs read")
 
 # Rounds of a cold-cache row, each of whose runs reads from the disk.
 COLD_RUNS = 5
@@ -45,10 +41,6 @@ def sequential_ms(field):
 
 def ratio(field):
     return lambda row: f"{median(row.ours, field) / max(median(row.theirs, field), 1e-9):.2f}"
-
-
-def megabytes(count):
-    return f"{count / 1e6:.1f}"
 
 
 COLUMNS = [
