@@ -608,34 +608,51 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
 // finds, with every thread joined.
 TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
   // Chunk k is the first not joined while it stalls, so the window ends at
-  // k + min(kWindow, kRamp + k).
-  for (const std::uint64_t stalled : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{9}}) {
-    SCOPED_TRACE("chunk " + std::to_string(stalled) + " stalled");
+  // k + min(window, ramp + k), with the window cut to two chunks for each
+  // thread that reads.
+  struct Case {
+    std::uint64_t stalled;
+    ReadPlan plan;
+    std::size_t room;  // for the threads' buffers
+    std::uint64_t window_end;
+    std::size_t threads;
+  };
+  const ReadPlan small{8, kChunk, 0, kWindow, kRamp};
+  const ReadPlan wide{8, kChunk, 0, 16, 16};
+  const auto cases = std::to_array<Case>({
+      {0, small, 7 * kBlock, 0 + std::min<std::uint64_t>(kWindow, kRamp + 0), 8},
+      {3, small, 7 * kBlock, 3 + std::min<std::uint64_t>(kWindow, kRamp + 3), 8},
+      {9, small, 7 * kBlock, 9 + std::min<std::uint64_t>(kWindow, kRamp + 9), 8},
+      // Memory for one more thread only: two threads, a window of four.
+      {0, wide, kBlock, 4, 2},
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chunk " + std::to_string(c.stalled) + " stalled, " + std::to_string(c.threads) +
+                 " threads");
     const std::vector<digitsum::testing_support::Run> runs = {text("12"), spaces(30 * kChunk),
                                                               text("34 "), junk(kChunk)};
     SyntheticFile file(runs);
-    file.stall_at(border(stalled) + kBlock + 10);
-    const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
+    file.stall_at(border(c.stalled) + kBlock + 10);
     std::vector<char> block(kBlock);
-    TestMemory memory;
+    TestMemory memory(c.room);
     TestCrew crew;
     FileTokens got;
     std::thread reader([&] {
-      got = digitsum::read_tokens_at(file, 0, file.length(), block, plan, memory, crew, scanner());
+      got =
+          digitsum::read_tokens_at(file, 0, file.length(), block, c.plan, memory, crew, scanner());
     });
     // Still: the stalled thread waits in its read, every other one sleeps
     // or has returned.
     while (!(file.stalled() && crew.sleeping() + crew.finished() == crew.started())) {
       std::this_thread::yield();
     }
-    const std::uint64_t window_end = stalled + std::min<std::uint64_t>(kWindow, kRamp + stalled);
     const std::uint64_t farthest = file.farthest();
     file.release();
     reader.join();
 
-    EXPECT_EQ(crew.started(), plan.threads - 1);
-    EXPECT_LE(farthest, border(window_end)) << "a read reached past the window";
-    EXPECT_GT(farthest, border(window_end - 1)) << "the window's last chunk was not read";
+    EXPECT_EQ(crew.started(), c.threads - 1);
+    EXPECT_LE(farthest, border(c.window_end)) << "a read reached past the window";
+    EXPECT_GT(farthest, border(c.window_end - 1)) << "the window's last chunk was not read";
     expect_same(got, read_in_order(runs, {}, 0));
     EXPECT_EQ(crew.finished(), crew.started());
   }
