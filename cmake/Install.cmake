@@ -128,12 +128,13 @@ install(CODE "set(DIGITSUM_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/digitsum.pc DESTINATION ${_digitsum_pc_dir}
         COMPONENT development)
 
-# After a component's last file: write down the folders it created.
+# After a component's last file: write down the files it wrote and the
+# folders it created.
 foreach(component IN LISTS _digitsum_components)
-  install(CODE "digitsum_write_created_dirs([[${PROJECT_BINARY_DIR}]])" COMPONENT ${component})
+  install(CODE "digitsum_write_install_record([[${PROJECT_BINARY_DIR}]])" COMPONENT ${component})
 endforeach()
 
-# Removes what the installs from this build tree wrote, by their manifests.
+# Removes what the installs from this build tree wrote, by their records.
 add_custom_target(
   uninstall
   COMMAND ${CMAKE_COMMAND} -D DIGITSUM_BINARY_DIR=${PROJECT_BINARY_DIR} -P

@@ -38,20 +38,42 @@ function(digitsum_note_missing_dirs dirs)
   set(_digitsum_missing_dirs "${_digitsum_missing_dirs}" PARENT_SCOPE)
 endfunction()
 
-# Writes the noted folders that exist now, one a line, to BINARY_DIR's
-# install_created_dirs.txt (install_created_dirs_COMPONENT.txt for
-# `--component`), the way CMake names its install manifests.
-function(digitsum_write_created_dirs binary_dir)
-  set(created "")
+# Writes down, in BINARY_DIR, what this install wrote: the files installed
+# so far (CMake's CMAKE_INSTALL_MANIFEST_FILES) and the noted folders that
+# exist now. Each install destination (DESTDIR, prefix and component) has
+# a record of its own, install_record_<hash>.txt, joined with what an
+# earlier install there wrote, so that installs into several prefixes are
+# all undone by `uninstall` (cmake/Uninstall.cmake), not only the last.
+# Its first line is the DESTDIR; then "file PATH" and "dir PATH" lines,
+# the paths without DESTDIR, as in CMake's manifests.
+function(digitsum_write_install_record binary_dir)
+  set(files ${CMAKE_INSTALL_MANIFEST_FILES})
+  set(dirs "")
   foreach(path IN LISTS _digitsum_missing_dirs)
     if(IS_DIRECTORY "$ENV{DESTDIR}${path}")
-      string(APPEND created "${path}\n")
+      list(APPEND dirs "${path}")
     endif()
   endforeach()
-  if(CMAKE_INSTALL_COMPONENT)
-    set(name "install_created_dirs_${CMAKE_INSTALL_COMPONENT}.txt")
-  else()
-    set(name "install_created_dirs.txt")
+  string(MD5 key "$ENV{DESTDIR}\n${CMAKE_INSTALL_PREFIX}\n${CMAKE_INSTALL_COMPONENT}")
+  set(record "${binary_dir}/install_record_${key}.txt")
+  if(EXISTS "${record}")
+    file(STRINGS "${record}" earlier)
+    foreach(line IN LISTS earlier)
+      if(line MATCHES "^file (.*)$")
+        list(APPEND files "${CMAKE_MATCH_1}")
+      elseif(line MATCHES "^dir (.*)$")
+        list(APPEND dirs "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endif()
-  file(WRITE "${binary_dir}/${name}" "${created}")
+  list(REMOVE_DUPLICATES files)
+  list(REMOVE_DUPLICATES dirs)
+  set(text "DESTDIR=$ENV{DESTDIR}\n")
+  foreach(path IN LISTS files)
+    string(APPEND text "file ${path}\n")
+  endforeach()
+  foreach(path IN LISTS dirs)
+    string(APPEND text "dir ${path}\n")
+  endforeach()
+  file(WRITE "${record}" "${text}")
 endfunction()

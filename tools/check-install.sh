@@ -6,6 +6,8 @@
 #    digitsum.pc names the prefix plainly; `uninstall` then leaves the
 #    prefix exactly as it was, and keeps a created folder that has gained a
 #    file of someone else's;
+#  - installs from one build tree into two prefixes, and a staged one, are
+#    all undone by one `uninstall`, the staged one only with its DESTDIR;
 #  - a staged install (DESTDIR) writes digitsum.pc for the final prefix, and
 #    `uninstall` with the same DESTDIR removes the staging folders it
 #    created;
@@ -72,6 +74,26 @@ cmake --build "$work/static" --target uninstall >/dev/null
 diff <(listing "$prefix") <(printf '%s\n' "$before" ./include ./include/digitsum \
   ./include/digitsum/someone-elses.hpp | LC_ALL=C sort) >&2 ||
   fail "uninstall removed too much or too little"
+
+echo "== installs into two prefixes and a staged one, then uninstall"
+rm -r "$prefix/include"
+second=$work/second
+cmake --install "$work/static" --prefix "$prefix" >/dev/null
+cmake --install "$work/static" --prefix "$second" >/dev/null
+DESTDIR=$work/stage2 cmake --install "$work/static" --prefix /opt/digitsum >/dev/null
+cmake --install "$work/static" --prefix "$prefix" >/dev/null
+runs "$prefix/bin/digitsum"
+runs "$second/bin/digitsum"
+cmake --build "$work/static" --target uninstall >/dev/null
+[ "$(listing "$prefix")" = "$before" ] || {
+  diff <(echo "$before") <(listing "$prefix") >&2
+  fail "uninstall after installs into two prefixes left the first changed"
+}
+[ ! -e "$second" ] || fail "uninstall after installs into two prefixes left $(listing "$second")"
+[ -x "$work/stage2/opt/digitsum/bin/digitsum" ] ||
+  fail "uninstall without DESTDIR removed the staged install's files"
+DESTDIR=$work/stage2 cmake --build "$work/static" --target uninstall >/dev/null
+[ -z "$(ls -A "$work/stage2")" ] || fail "uninstall left $(ls -A "$work/stage2") in the stage"
 
 echo "== staged install (DESTDIR), then uninstall"
 stage=$work/stage/root

@@ -24,6 +24,9 @@ EMULATED = False  # whether an emulator runs the executable
 SANITIZED = False  # whether the executable carries a sanitizer's run time
 FAULTS = ""  # the library of system faults to preload, where there is one
 TIMEOUT = 60
+# The exit status of a run whose every test was skipped (SKIP_RETURN_CODE
+# in CMakeLists.txt).
+SKIPPED_STATUS = 77
 
 
 def run(stdin, args=(), **kwargs):
@@ -611,7 +614,12 @@ def main():
     EMULATED = bool(args.emulator)
     SANITIZED = args.sanitized
     FAULTS = args.faults
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Every test skipped: the status CTest reports as skipped, not passed.
+    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED_STATUS)
 
 
 if __name__ == "__main__":
