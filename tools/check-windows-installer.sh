@@ -14,7 +14,11 @@
 #     (Wine 8 gives a process only the first 1020 or so characters of so
 #     long a PATH, so here the program is not looked for by name.)
 #  5. /PATH= with another word installs nothing and exits 2.
-#  6. In %TEMP%, the uninstalls leave only their ~nsuN.tmp folders, each
+#  6. A script's uninstall that waits, `Uninstall.exe /S _?=FOLDER`: once it
+#     returns (no waiting on its processes here) the files, the PATH entry
+#     and the registry entries are gone and only Uninstall.exe is left in
+#     the folder; `del` and `rmdir` then leave nothing.
+#  7. In %TEMP%, the uninstalls leave only their ~nsuN.tmp folders, each
 #     holding at most Un.exe, the copy of the uninstaller that ran; after a
 #     restart (wineboot --restart) the folders are there still, empty.
 # Usage: tools/check-windows-installer.sh INSTALLER.exe
@@ -144,6 +148,22 @@ expect_cmd 55
 uninstall
 expect_paths "$machine_path" "$user_path"
 expect_cmd missing
+
+echo "== a script's uninstall that waits: Uninstall.exe /S _?=FOLDER, then del and rmdir"
+run "$installer" /S /PATH=user
+expect_installed
+# Run in place, with no copy of itself to finish the work: it is done when
+# wine returns, so nothing waits on the Wine server here. _?= takes the
+# rest of the command line unquoted, as a script writes it: so its words
+# go to wine one by one, which joins them with spaces.
+wine "$home/Uninstall.exe" /S '_?=C:\Program' 'Files\digitsum' </dev/null
+left=$(cd "$home" && find . -mindepth 1)
+[ "$left" = ./Uninstall.exe ] || fail "right after the uninstall the folder holds: $left"
+expect_paths "$machine_path" "$user_path"
+wine cmd /c del 'C:\Program Files\digitsum\Uninstall.exe' </dev/null
+wine cmd /c rmdir 'C:\Program Files\digitsum' </dev/null
+wineserver -w
+expect_nothing_left
 
 echo "== $(basename "$installer") /S /PATH=all"
 run "$installer" /S /PATH=all
