@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Static checks: clang-format (no diff), clang-tidy and cppcheck (no
-# finding), over one compile database per target, each configured by the
+# Static checks: clang-format (no diff), the includes' one-way order
+# (tools/check-includes.py), clang-tidy and cppcheck (no finding), over one
+# compile database per target, each configured by the
 # preset of its name:
 #   lint          x86-64 with clang: the program, tests, fuzz targets and
 #                 benchmarks, with the x86 back-ends
@@ -27,6 +28,11 @@ status=0
 
 echo "== clang-format"
 if ! clang-format --dry-run -Werror "${sources[@]}"; then
+  status=1
+fi
+
+echo "== the includes of src/ run one way (tools/check-includes.py)"
+if ! tools/check-includes.py; then
   status=1
 fi
 
