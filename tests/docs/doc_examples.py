@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Runs the examples of the documents and checks that each prints what the
+document shows.
+
+Usage: doc_examples.py --exe PATH [--emulator CMD] DOCUMENT...
+
+In a Markdown document an example is a fenced block opened with
+```console: lines that start with `$ ` are commands (`> ` continues one),
+and the lines after a command, up to the next, are what it prints,
+standard output and standard error together, exactly. Each command runs in
+bash, from a folder of the document's own that its commands share, with
+standard input empty and `digitsum` on the PATH.
+
+In a text document (the Windows README) an example is an indented block
+of lines that start with `C:\\> `: each command runs in the Command Prompt,
+cmd /c, from a folder that holds digitsum.exe, and the indented lines after
+it are what it prints, with CR LF read as a line break and the line break
+that the prompt itself adds after a command taken away.
+
+A document without any example fails: its examples would have been lost,
+not checked.
+"""
+
+import argparse
+import difflib
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 60
+
+
+class Example:
+    """One command, where the document shows it, and what it must print."""
+
+    def __init__(self, line, command):
+        self.line = line
+        self.command = command
+        self.output = []
+
+
+def markdown_examples(text):
+    """The examples of the ```console blocks of a Markdown document."""
+    examples = []
+    in_block = False
+    current = None
+    for number, line in enumerate(text.splitlines(), 1):
+        if not in_block:
+            in_block = line.strip() == "```console"
+            current = None
+            continue
+        if line.strip() == "```":
+            in_block = False
+        elif line.startswith("$ "):
+            current = Example(number, line[2:])
+            examples.append(current)
+        elif line.startswith("> ") and current and not current.output:
+            current.command += "\n" + line[2:]
+        elif current:
+            current.output.append(line)
+        else:
+            raise ValueError(f"line {number}: a console block must start with a `$ ` command")
+    if in_block:
+        raise ValueError("a console block is never closed")
+    return examples
+
+
+def prompt_examples(text):
+    """The examples of the indented `C:\\> ` blocks of a text document."""
+    examples = []
+    current = None
+    for number, line in enumerate(text.splitlines(), 1):
+        match = re.match(r"^ +C:\\> (.*)$", line)
+        if match:
+            current = Example(number, match.group(1))
+            examples.append(current)
+        elif current and line.startswith(" ") and line.strip():
+            current.output.append(line.strip())
+        else:
+            current = None
+    return examples
+
+
+def run_markdown(example, folder, env):
+    result = subprocess.run(["bash", "-c", example.command], cwd=folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=TIMEOUT, check=False)
+    shown = "".join(line + "\n" for line in example.output)
+    return result.stdout.decode(errors="replace"), shown
+
+
+def run_prompt(example, folder, env, emulator):
+    result = subprocess.run(emulator + ["cmd", "/c", example.command], cwd=folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=TIMEOUT, check=False)
+    printed = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+    if printed.endswith("\n"):
+        printed = printed[:-1]
+    return printed, "\n".join(example.output)
+
+
+def check_document(path, exe, emulator):
+    """Runs every example of one document; returns how many failed, or
+    None when it has none."""
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    windows = not path.endswith(".md")
+    examples = prompt_examples(text) if windows else markdown_examples(text)
+    if not examples:
+        return None
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="digitsum-doc-") as folder:
+        env = dict(os.environ, LC_ALL="C")
+        if windows:
+            # cmd finds a program in the current folder first.
+            shutil.copy(exe, os.path.join(folder, "digitsum.exe"))
+            env["WINEDEBUG"] = "-all"
+        else:
+            # `digitsum` on the PATH, through the emulator if there is one.
+            bin_dir = os.path.join(folder, ".bin")
+            os.mkdir(bin_dir)
+            wrapper = os.path.join(bin_dir, "digitsum")
+            with open(wrapper, "w", encoding="utf-8") as file:
+                words = " ".join(shlex.quote(word) for word in emulator + [os.path.abspath(exe)])
+                file.write(f'#!/bin/sh\nexec {words} "$@"\n')
+            os.chmod(wrapper, 0o755)
+            env["PATH"] = bin_dir + os.pathsep + env.get("PATH", "")
+        for example in examples:
+            if windows:
+                printed, shown = run_prompt(example, folder, env, emulator)
+            else:
+                printed, shown = run_markdown(example, folder, env)
+            if printed == shown:
+                continue
+            failed += 1
+            print(f"{path}:{example.line}: {example.command}")
+            diff = difflib.unified_diff(shown.splitlines(keepends=True),
+                                        printed.splitlines(keepends=True),
+                                        "as the document shows it", "as it ran")
+            sys.stdout.writelines(line if line.endswith("\n") else line + "\\ (no line break)\n"
+                                  for line in diff)
+    print(f"{path}: {len(examples)} examples, {failed} not as shown")
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("documents", nargs="+")
+    args = parser.parse_args()
+    emulator = shlex.split(args.emulator)
+    status = 0
+    for path in args.documents:
+        try:
+            failed = check_document(path, args.exe, emulator)
+        except ValueError as error:
+            print(f"{path}: {error}")
+            status = 1
+            continue
+        if failed is None:
+            print(f"{path}: no examples found")
+            status = 1
+        elif failed:
+            status = 1
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
