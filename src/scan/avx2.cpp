@@ -4,18 +4,8 @@
 
 #ifdef DIGITSUM_X86_BYTE_SCANNERS
 
-#include "scan/byte_scanner.hpp"
-#include "scan/kinds.hpp"
-#include "scan/target_region.hpp"
+#include "scan/simd_prelude.hpp"
 #include "scan/x86_features.hpp"
-
-#include <bit>
-#include <concepts>
-#include <cstddef>
-#include <cstdint>
-#include <initializer_list>
-#include <limits>
-#include <string_view>
 
 #include <immintrin.h>
 

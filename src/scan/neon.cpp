@@ -6,22 +6,12 @@
 
 #ifdef DIGITSUM_NEON_BYTE_SCANNER
 
-#include "scan/byte_scanner.hpp"
-#include "scan/kinds.hpp"
-
-#include <bit>
-#include <concepts>
-#include <cstddef>
-#include <cstdint>
-#include <initializer_list>
-#include <limits>
-#include <string_view>
+#include "scan/simd_prelude.hpp"
 
 #include <arm_neon.h>
 
 #ifdef DIGITSUM_NEON_AT_RUN_TIME
 #include "scan/arm_features.hpp"
-#include "scan/target_region.hpp"
 // GCC names the unit that has NEON, clang the feature.
 #ifdef __clang__
 DIGITSUM_TARGET_REGION_BEGIN("neon")

@@ -5,9 +5,8 @@
 // set. A back-end for an instruction set beyond the build's baseline
 // includes this inside its target region (see target_region.hpp), so all of
 // it is compiled for that instruction set (NEON needs none on 64-bit ARM,
-// where every processor has it). Before it, the back-end includes what this
-// file uses: kinds.hpp, byte_scanner.hpp, <bit>, <concepts>, <cstddef>,
-// <initializer_list>, <limits>, <string_view> and its intrinsics.
+// where every processor has it). Before the region, the back-end includes
+// what this file uses, scan/simd_prelude.hpp, and its intrinsics.
 
 namespace digitsum::simd {
 
