@@ -31,8 +31,8 @@ Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.
 
-The code is the package bench/wholeprogram/, a module for each part.
-bench/micro.py prints the micro-benchmarks' figures.
+The code is the package bench/wholeprogram/ (its __init__.py lists the
+modules). bench/micro.py prints the micro-benchmarks' figures.
 """
 
 import argparse
@@ -42,7 +42,7 @@ import tempfile
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
 from wholeprogram.report import TABLES, bench_build, preamble
-from wholeprogram.versus import bench_versus
+from wholeprogram.rows import bench_versus
 
 
 def main():
@@ -62,13 +62,19 @@ def main():
     args.scale = 0.01 if args.smoke else 1
     if args.smoke:
         args.runs, args.startup_runs = 3, 31
+    return bench(builds, args)
+
+
+def bench(builds, args):
+    """Prints the report; returns the exit status."""
     preamble(args)
     ok = True
     with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
         inputs = Inputs(tmp)
         for build in builds:
             with build:
-                ok = bench_build(build, inputs, args) and ok
+                build_ok, _ = bench_build(build, inputs, args)
+                ok = build_ok and ok
         if args.versus:
             bench_versus(builds[0], Build(args.versus), inputs, args)
     return 0 if ok else 1
