@@ -31,6 +31,10 @@ Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.
 
+At the end a table of statements checks each of the README's claims
+about speed against this run's figures, a yes or a no each, which the exit
+status does not depend on either.
+
 The code is the package bench/wholeprogram/ (its __init__.py lists the
 modules). bench/micro.py prints the micro-benchmarks' figures.
 """
@@ -41,7 +45,7 @@ import tempfile
 
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
-from wholeprogram.report import TABLES, bench_build, preamble
+from wholeprogram.report import TABLES, bench_build, preamble, statements
 from wholeprogram.rows import bench_versus
 
 
@@ -69,14 +73,17 @@ def bench(builds, args):
     """Prints the report; returns the exit status."""
     preamble(args)
     ok = True
+    figures = []
     with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
         inputs = Inputs(tmp)
         for build in builds:
             with build:
-                build_ok, _ = bench_build(build, inputs, args)
+                build_ok, measured = bench_build(build, inputs, args)
                 ok = build_ok and ok
+                figures.append(measured)
         if args.versus:
             bench_versus(builds[0], Build(args.versus), inputs, args)
+    statements(figures)
     return 0 if ok else 1
 
 

@@ -21,8 +21,9 @@
   conditions  the table of large files under other conditions (a sparse
               file, a stalled read, a CPU quota, a cold cache), read
               against its bounds
-  report      the report as a whole: its opening lines, and each build's
-              tables in order
+  report      the report as a whole: its opening lines, each build's
+              tables in order, and the statements at its end that check
+              the README's claims about speed
 
 A table is a list of columns, each with its title, its alignment and how
 its cell is made from what a row measured; a new figure is a new column.
