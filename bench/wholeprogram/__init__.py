@@ -22,8 +22,9 @@
               file, a stalled read, a CPU quota, a cold cache), read
               against its bounds
   report      the report as a whole: its opening lines, each build's
-              tables in order, and the statements at its end that check
-              the README's claims about speed
+              tables in order, the statements at its end that check the
+              README's claims about speed, and its writing into a block of
+              a document (bench/micro.py's too)
 
 A table is a list of columns, each with its title, its alignment and how
 its cell is made from what a row measured; a new figure is a new column.

@@ -1,8 +1,18 @@
 """The report as a whole: its opening lines, the tables of one build in
-their order, and the statements at its end that check the README's claims
-about speed against the run's own figures."""
+their order, the statements at its end that check the README's claims
+about speed against the run's own figures, and the writing of a report
+(run.py's or micro.py's) into its block of a document."""
 
 import collections
+import contextlib
+import datetime
+import io
+import os
+import re
+import shlex
+import stat
+import sys
+import tempfile
 
 from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
@@ -141,3 +151,189 @@ def statements(figures):
     for row in rows:
         print_row(STATEMENT_COLUMNS, row)
     print()
+
+
+# Writing a report into a document: the report sits between two marker
+# lines, a begin line that names the block and the command that wrote it,
+# and an end line that names the block again:
+#
+#   <!-- begin bench/run.py: written by `bench/run.py ...` on 2026-12-25 19:40 UTC; do not edit -->
+#   ...the report, as printed...
+#   <!-- end bench/run.py -->
+#
+# A block is named by its program, and by a name of its own after it
+# (`bench/run.py versus`) where a document keeps a second block of the
+# same program; what follows the name on the begin line is for the reader.
+# A marker is a whole line (a CR before its LF is allowed); one quoted
+# within a line is text.
+
+BLOCK_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9_-]*")
+PROGRAM = r"bench/[a-z_]+\.py"
+BEGIN = re.compile(rf"<!-- begin ({PROGRAM}(?: {BLOCK_NAME.pattern})?): .* -->")
+END = re.compile(rf"<!-- end ({PROGRAM}(?: {BLOCK_NAME.pattern})?) -->")
+
+
+class BlockError(Exception):
+    """Why a document's block cannot be replaced."""
+
+
+def block_identity(program, name=None):
+    """How the markers name a block: its program, and its own name if any."""
+    return program if name is None else f"{program} {name}"
+
+
+def begin_marker(identity, command, when):
+    return (f"<!-- begin {identity}: written by `{command}` on {when:%Y-%m-%d %H:%M} UTC; "
+            "do not edit -->")
+
+
+def end_marker(identity):
+    return f"<!-- end {identity} -->"
+
+
+def expected_markers(identity):
+    return (f"a line `<!-- begin {identity}: ... -->` and after it a line "
+            f"`{end_marker(identity)}`")
+
+
+def replace_block(text, identity, content, begin):
+    """`text` with the block named `identity` replaced whole by the begin
+    line `begin`, `content` and the end line; everything outside the block
+    is kept as it was. Raises BlockError where there is no such block, or
+    more than one, or its end is missing or follows another marker."""
+    lines = text.split("\n")
+    markers = []
+    for number, line in enumerate(lines):
+        bare = line[:-1] if line.endswith("\r") else line
+        for kind, pattern in (("begin", BEGIN), ("end", END)):
+            match = pattern.fullmatch(bare)
+            if match:
+                markers.append((number, kind, match.group(1)))
+    begins = [number for number, kind, name in markers if kind == "begin" and name == identity]
+    ends = [number for number, kind, name in markers if kind == "end" and name == identity]
+    if not begins:
+        raise BlockError(f"no block {identity}: expected {expected_markers(identity)}")
+    if len(begins) > 1 or len(ends) > 1:
+        raise BlockError(f"more than one block {identity} (begin lines "
+                         f"{', '.join(str(n + 1) for n in begins)}; end lines "
+                         f"{', '.join(str(n + 1) for n in ends) or 'none'})")
+    start = begins[0]
+    following = [(number, kind, name) for number, kind, name in markers if number > start]
+    if not ends or ends[0] < start:
+        raise BlockError(f"block {identity} begun on line {start + 1} has no "
+                         f"`{end_marker(identity)}` after it")
+    if following[0][0] != ends[0]:
+        number, kind, name = following[0]
+        raise BlockError(f"block {identity} begun on line {start + 1} holds the {kind} marker "
+                         f"of {name} on line {number + 1}, before its own end")
+    # The block's lines end as its begin line does, LF or CR LF.
+    cr = "\r" if lines[start].endswith("\r") else ""
+    body = content.split("\n")
+    if body[-1] == "":
+        body.pop()
+    block = [begin + cr] + [line + cr for line in body] + [end_marker(identity) + cr]
+    if not lines[ends[0]].endswith("\r"):
+        block[-1] = end_marker(identity)
+    return "\n".join(lines[:start] + block + lines[ends[0] + 1:])
+
+
+def read_document(path):
+    # Bytes that are not UTF-8 are kept as they are, through surrogates.
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as document:
+        return document.read()
+
+
+def write_atomically(path, text):
+    """Replaces the file by a new one with `text`, by renaming a temporary
+    file of the same folder over it, so that a reader sees one or the
+    other, never a part; the file keeps its mode."""
+    target = os.path.realpath(path)
+    folder, name = os.path.split(target)
+    handle, temporary = tempfile.mkstemp(dir=folder, prefix=f".{name}.", suffix=".tmp")
+    try:
+        with os.fdopen(handle, "w", encoding="utf-8", errors="surrogateescape",
+                       newline="") as out:
+            out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
+        os.chmod(temporary, stat.S_IMODE(os.stat(target).st_mode))
+        os.replace(temporary, target)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(temporary)
+        raise
+
+
+def write_block(path, identity, content, begin):
+    """Replaces the block named `identity` of the file at `path`; exits
+    with a message naming the file where it cannot."""
+    try:
+        text = replace_block(read_document(path), identity, content, begin)
+    except BlockError as error:
+        raise SystemExit(f"{path}: {error}") from None
+    write_atomically(path, text)
+
+
+def add_write_options(parser):
+    """--write FILE and --block NAME, for a program whose report can be
+    written into a document."""
+    def name(value):
+        if not BLOCK_NAME.fullmatch(value):
+            raise ValueError(value)
+        return value
+
+    name.__name__ = "block name"
+    parser.add_argument("--write", metavar="FILE",
+                        help="also write the report into FILE, replacing the block between its "
+                             "markers, once the run has succeeded")
+    parser.add_argument("--block", metavar="NAME", type=name,
+                        help="the block of FILE to replace, named after the program's "
+                             "(letters, digits, - and _), for a second block of one program")
+
+
+class _Tee(io.TextIOBase):
+    """Standard output that also keeps what is printed."""
+
+    def __init__(self, out):
+        super().__init__()
+        self.out = out
+        self.kept = io.StringIO()
+
+    def write(self, text):
+        self.kept.write(text)
+        return self.out.write(text)
+
+    def flush(self):
+        self.out.flush()
+
+
+def report_written(program, parser, args, run):
+    """Runs `run`, which prints the report and returns the exit status;
+    with --write, the report is also written into FILE's block, named by
+    `program` (as bench/NAME.py) and --block, once the run has returned 0.
+    A file without that block fails before the run starts."""
+    if args.block is not None and args.write is None:
+        parser.error("--block names a block of the file of --write")
+    if args.write is None:
+        return run()
+    identity = block_identity(program, args.block)
+    command = shlex.join([program] + sys.argv[1:])
+    if "\n" in command or "-->" in command:
+        parser.error("a command with a new line or `-->` cannot be named in a marker")
+    try:
+        replace_block(read_document(args.write), identity, "", "")
+    except BlockError as error:
+        raise SystemExit(f"{args.write}: {error}") from None
+    except OSError as error:
+        raise SystemExit(f"{args.write}: {error.strerror}") from None
+    real = sys.stdout
+    sys.stdout = tee = _Tee(real)
+    try:
+        status = run()
+    finally:
+        sys.stdout = real
+    if status == 0:
+        when = datetime.datetime.now(datetime.timezone.utc)
+        write_block(args.write, identity, tee.kept.getvalue(),
+                    begin_marker(identity, command, when))
+    return status
