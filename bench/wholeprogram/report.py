@@ -126,7 +126,7 @@ STATEMENT_COLUMNS = [
     Column("claim", LEFT, lambda row: row.claim.words),
     Column("build", LEFT, lambda row: row.build),
     Column("rests on", LEFT, lambda row: row.claim.rests_on(len(row.ratios))),
-    Column("worst", RIGHT, lambda row: f"{max(row.ratios):.2f}"),
+    Column("worst", RIGHT, lambda row: f"{max(row.ratios):.3f}"),
     Column("bound", RIGHT, lambda row: f"{row.claim.bound:.2f}"),
     Column("holds", RIGHT, lambda row: "yes" if max(row.ratios) <= row.claim.bound else "no"),
 ]
