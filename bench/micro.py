@@ -3,7 +3,11 @@
 preset and prints the conversions against the standard library's on the
 same texts, and each byte scanner back-end's speed.
 
-Usage: bench/micro.py [--smoke] PATH/TO/digitsum_bench
+Usage: bench/micro.py [--smoke] [--write FILE [--block NAME]] PATH/TO/digitsum_bench
+
+With --write FILE the tables, still printed, are also written into FILE,
+replacing the block between the marker lines that name this program, as
+bench/run.py writes its own (bench/wholeprogram/report.py).
 """
 
 import argparse
@@ -11,6 +15,8 @@ import json
 import subprocess
 import sys
 import tempfile
+
+from wholeprogram.report import add_write_options, report_written
 
 
 def comparison(times, labels, what, ours, baselines):
@@ -80,9 +86,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bench", help="the digitsum_bench binary")
     parser.add_argument("--smoke", action="store_true", help="a short run")
+    add_write_options(parser)
     args = parser.parse_args()
-    micro_tables(args.bench, args.smoke)
-    return 0
+
+    def run():
+        micro_tables(args.bench, args.smoke)
+        return 0
+
+    return report_written("bench/micro.py", parser, args, run)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 """Whole-program benchmark: digitsum against its yardsticks.
 
 Usage: bench/run.py [--smoke] [--runs N] [--startup-runs N] [--no-large]
-                    [--only TABLE]... [--versus BUILD_DIR] BUILD_DIR...
+                    [--only TABLE]... [--versus BUILD_DIR]
+                    [--write FILE [--block NAME]] BUILD_DIR...
 
 Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
 digitsum and its yardsticks built with the same compiler:
@@ -31,8 +32,16 @@ Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.
 
-The code is the package bench/wholeprogram/, a module for each part.
-bench/micro.py prints the micro-benchmarks' figures.
+At the end a table of statements checks each of the README's claims
+about speed against this run's figures, a yes or a no each, which the exit
+status does not depend on either. With --write FILE the report, still
+printed, is also written into FILE, replacing the block between the marker
+lines that name this program (and --block NAME, for a second block of it),
+once the run has succeeded; a FILE without that block fails before the
+run starts.
+
+The code is the package bench/wholeprogram/ (its __init__.py lists the
+modules). bench/micro.py prints the micro-benchmarks' figures.
 """
 
 import argparse
@@ -41,8 +50,9 @@ import tempfile
 
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
-from wholeprogram.report import TABLES, bench_build, preamble
-from wholeprogram.versus import bench_versus
+from wholeprogram.report import (TABLES, add_write_options, bench_build, preamble,
+                                 report_written, statements)
+from wholeprogram.rows import bench_versus
 
 
 def main():
@@ -57,20 +67,30 @@ def main():
                         help=f"print only this table (repeatable): one of {', '.join(TABLES)}")
     parser.add_argument("--versus", metavar="BUILD_DIR",
                         help="also time the first build's program against this one's")
+    add_write_options(parser)
     args = parser.parse_args()
     builds = [Build(folder) for folder in args.builds]
     args.scale = 0.01 if args.smoke else 1
     if args.smoke:
         args.runs, args.startup_runs = 3, 31
+    return report_written("bench/run.py", parser, args, lambda: bench(builds, args))
+
+
+def bench(builds, args):
+    """Prints the report; returns the exit status."""
     preamble(args)
     ok = True
+    figures = []
     with tempfile.TemporaryDirectory(prefix="digitsum-bench-") as tmp:
         inputs = Inputs(tmp)
         for build in builds:
             with build:
-                ok = bench_build(build, inputs, args) and ok
+                build_ok, measured = bench_build(build, inputs, args)
+                ok = build_ok and ok
+                figures.append(measured)
         if args.versus:
             bench_versus(builds[0], Build(args.versus), inputs, args)
+    statements(figures)
     return 0 if ok else 1
 
 

@@ -1,35 +1,30 @@
 """The whole-program benchmark that bench/run.py prints, one idea a module.
 
-What is measured:
-  shapes       the input shapes and the value the program must print on each
-  sizes        the byte units the shapes are written in
-  inputs       each shape's file, written once for every build
-  builds       one build folder: the program, its yardsticks, how to run them
-
-How it is measured:
-  cpus         limiting runs to a set of CPUs
-  timing       timed runs, spawned directly, alternating within a row
-  stats        medians and spreads of those runs
-  threads      threads a run started (strace, untimed)
-  memory       peak memory of one run (/usr/bin/time, untimed)
-  reads        bytes a run read (/proc/<pid>/io, untimed)
-  stall        runs with one read stalled by the preloaded shim
-  quota        a CPU quota, from a cgroup the benchmark moves itself into
-  cold         runs with the input's pages dropped before each
-  bounds       the bounds a conditions row is read against
-  yardstick    the parallel reading limit at its best thread count
-
-What is printed:
-  markdown     columns and lines of a table
-  checks       a run's output against the value its input must give
-  startup      start-up on `12 34` against the smallest programs
-  throughput   every shape from a file and through a pipe
-  growth       peak memory with two large tokens through a pipe
-  large_files  large regular files, with CPU time, threads and peak memory
-  settled      files whose tokens settle deep or early, on all CPUs and two
-  conditions   a sparse file, a stalled read, a CPU quota, a cold cache
-  versus       one build's program against another's
-  report       the tables of one build, in order
+  inputs      what is read: the byte units, the input shapes and the value
+              the program must print on each, and each shape's file,
+              written once for every build
+  builds      one build folder: the program, its yardsticks, how to run
+              them, and the wineserver a Windows build's runs share
+  timing      everything that measures one run: timed runs, spawned
+              directly and alternating within a row, their medians and
+              spreads; the CPUs a run may use; the threads it started
+              (strace), its peak memory (/usr/bin/time) and the bytes it
+              read (/proc/<pid>/io), each in an untimed run; a read stalled
+              by the preloaded shim, a CPU quota from a cgroup the
+              benchmark moves itself into, a cold page cache
+  rows        the tables of one build, each printed as it is measured and
+              returned as its rows: markdown columns, the check of each
+              value, start-up, throughput from a file and through a pipe,
+              the growth of peak memory, large files against the parallel
+              limit at its best thread count, files whose tokens settle
+              deep or early, and one build's program against another's
+  conditions  the table of large files under other conditions (a sparse
+              file, a stalled read, a CPU quota, a cold cache), read
+              against its bounds
+  report      the report as a whole: its opening lines, each build's
+              tables in order, the statements at its end that check the
+              README's claims about speed, and its writing into a block of
+              a document (bench/micro.py's too)
 
 A table is a list of columns, each with its title, its alignment and how
 its cell is made from what a row measured; a new figure is a new column.

@@ -2,25 +2,39 @@
 settled early or a token spread across chunks, a stalled read, a CPU
 quota, and a cold page cache. The program against the same program built
 to read every input as a stream: wall and CPU time, bytes read, threads,
-and whether each figure is within the bounds it is read against."""
+and whether each figure is within the bounds it is read against. Figures
+only: a row outside them is shown so, never failed."""
 
 import collections
 import contextlib
 import os
 
-from . import bounds
-from .checks import check
-from .cold import alternate_cold
-from .markdown import LEFT, RIGHT, Column, print_header, print_row
-from .quota import QuotaUnavailable, quota_of
-from .reads import bytes_read
-from .settled import Row, megabytes, two_cpus
-from .shapes import SETTLED_AT_120_MB, SETTLED_AT_40_MIB, SPARSE, SPREAD
-from .sizes import MB, MIB
-from .stall import STALL_MS, stalled
-from .stats import median
-from .threads import threads_cell
-from .timing import alternate_on
+from .inputs import MB, MIB, SETTLED_AT_120_MB, SETTLED_AT_40_MIB, SPARSE, SPREAD
+from .rows import (LEFT, RIGHT, Column, SettledRow, check, megabytes, print_header, print_row,
+                   threads_cell)
+from .timing import (STALL_MS, QuotaUnavailable, alternate_cold, alternate_on, bytes_read,
+                     median, quota_of, stalled, threads_of, two_cpus)
+
+# The bounds a row is read against: the program against the sequential
+# build, by median wall time, median CPU time and bytes read.
+WALL_FACTOR = 1.05
+CPU_FACTOR, CPU_SLACK = 2, 0.050
+BYTES_SLACK = 256 * MIB
+
+BOUNDS = (f"Bounds (within bounds: wall/CPU/bytes): wall ≤ {WALL_FACTOR}x sequential, "
+          f"CPU ≤ {CPU_FACTOR}x sequential + {CPU_SLACK * 1e3:.0f} ms, "
+          f"bytes read ≤ sequential + {BYTES_SLACK // MIB} MiB.")
+
+
+def within(row):
+    """yes or no for each of wall time, CPU time and bytes read."""
+    answers = [
+        median(row.ours) <= WALL_FACTOR * median(row.theirs),
+        median(row.ours, "cpu") <= CPU_FACTOR * median(row.theirs, "cpu") + CPU_SLACK,
+        row.read[0] <= row.read[1] + BYTES_SLACK,
+    ]
+    return "/".join("yes" if answer else "no" for answer in answers)
+
 
 # One row to run: its label, the build it runs (whose environment may
 # preload the stall shim), its shape, the CPUs (all when None), its rounds,
@@ -55,7 +69,7 @@ COLUMNS = [
     Column("CPU ratio", RIGHT, ratio("cpu")),
     Column("digitsum MB read", RIGHT, lambda row: megabytes(row.read[0])),
     Column("sequential MB read", RIGHT, lambda row: megabytes(row.read[1])),
-    Column("within bounds", RIGHT, bounds.within),
+    Column("within bounds", RIGHT, within),
 ]
 
 
@@ -85,12 +99,13 @@ def plans(build, scale, runs):
 
 
 def measure(plan, path):
-    """Runs one plan's row, and the untimed run of each program that counts
-    its bytes."""
+    """Runs one plan's row, and the untimed runs of each program that count
+    its bytes and the program's threads, under the same condition."""
     commands = [plan.build.digitsum, plan.build.sequential]
     ours, theirs = plan.alternate(plan.cpus, commands, plan.build.env, path, plan.runs)
     read = [bytes_read(command, plan.build.env, path, plan.cpus) for command in commands]
-    return Row(plan.label, plan.build, path, plan.cpus, ours, theirs, read)
+    return SettledRow(plan.label, plan.cpus, ours, theirs, read,
+                      threads_of(plan.build, path, plan.cpus))
 
 
 def on_disk(path):
@@ -100,9 +115,10 @@ def on_disk(path):
 
 def conditions(build, inputs, scale, runs):
     """Prints the table, `runs` rounds a row (fewer from a cold cache);
-    returns False when a value was wrong."""
+    returns False when a value was wrong, and the rows."""
     ok = True
     notes = []
+    rows = []
     print("Large files under other conditions: a sparse file, tokens settled early or spread, "
           "a stalled read, a CPU quota, a cold page cache; ratios: digitsum over the "
           "sequential build:")
@@ -116,17 +132,17 @@ def conditions(build, inputs, scale, runs):
         try:
             with plan.within():
                 row = measure(plan, path)
-                # The threads are counted under the same condition.
-                print_row(COLUMNS, row)
         except QuotaUnavailable as reason:
             notes.append(f"CPU quota rows left out: {reason}")
             continue
+        rows.append(row)
+        print_row(COLUMNS, row)
         ok = check(plan.label, row.ours[-1].output, plan.shape.expected) and ok
         ok = check(plan.label, row.theirs[-1].output, plan.shape.expected) and ok
     print()
-    print(bounds.LINE)
+    print(BOUNDS)
     print(f"The sparse file takes {on_disk(inputs.path(SPARSE, scale))} on the disk.")
     for note in dict.fromkeys(notes):
         print(note)
     print()
-    return ok
+    return ok, rows

@@ -1,9 +1,80 @@
-"""The input files, each written once per shape and scale and kept for
-every build."""
+"""What the benchmark reads: the byte units, the input shapes and the
+value the program must print on each, and each shape's file, written once
+for every build."""
 
+import collections
 import os
 
-from .sizes import MIB
+# Byte units: decimal for the sizes input shapes are named by, binary for
+# blocks and tokens.
+MB = 1000 * 1000
+GB = 1000 * MB
+MIB = 1 << 20
+TIB = 1 << 40
+
+# An input shape: its name, its parts (literal bytes, or a kind and a size in
+# bytes of a random run, the kinds being those of ALPHABETS below, or a hole
+# that ends the file at a size in bytes that is never scaled), and the value
+# digitsum must print.
+Shape = collections.namedtuple("Shape", "name parts expected")
+
+# Timed from a file and through a pipe.
+SHAPES = [
+    Shape("two 50 MB random-digit tokens",
+          [("digits", 50 * MB), b" ", ("digits", 50 * MB), b"\n"], b"2147483647"),
+    Shape("two 50 MB all-'0' tokens", [("zeros", 50 * MB), b" ", ("zeros", 50 * MB), b"\n"], b"0"),
+    Shape("100 MB token and a 1-byte one", [("digits", 100 * MB), b" 7\n"], b"2147483647"),
+    Shape("50 MB mixed white space, `12`, 50 MB more, `34`",
+          [("spaces", 50 * MB), b"12", ("spaces", 50 * MB), b"34\n"], b"55"),
+]
+STARTUP = Shape("start-up on `12 34`", [b"12 34\n"], b"55")
+# Large regular files, where several threads can read at once.
+LARGE_SHAPES = [
+    Shape("16 MB, two random-digit tokens",
+          [("digits", 8 * MB), b" ", ("digits", 8 * MB), b"\n"], b"2147483647"),
+    Shape("1 GB, two random-digit tokens",
+          [("digits", GB // 2), b" ", ("digits", GB // 2), b"\n"], b"2147483647"),
+    Shape("1 GB, white space, `12`, white space, `34`",
+          [("spaces", GB // 2), b"12", ("spaces", GB // 2), b"34\n"], b"55"),
+    Shape("4 GB, two random-digit tokens",
+          [("digits", 2 * GB), b" ", ("digits", 2 * GB), b"\n"], b"2147483647"),
+]
+# Large files whose tokens settle deep in them, or early, followed by a long
+# run that nobody needs: the program should read no further than the
+# stream does. A chunk of the program's reader starts every 8 MiB after the
+# first 256 KiB.
+CHUNK_START = 256 * 1024 + 12 * 8 * MIB
+SETTLED_SHAPES = [
+    Shape("2 GB: `12`, 1.5 GB of white space, `34`, 0.5 GB of letters",
+          [b"12", ("spaces", 3 * GB // 4 * 2), b"34 ", ("letters", GB // 2)], b"55"),
+    Shape("2 GB: `12`, a 1.5 GB token, 0.5 GB of letters",
+          [b"12 ", ("digits", 3 * GB // 4 * 2), b" ", ("letters", GB // 2)], b"2147483647"),
+    Shape("2 GB: `34` at a chunk's start, 101 MB in, then a 1.4 GB token",
+          [("spaces", CHUNK_START - 3), b"12 ", ("digits", 14 * GB // 10), b" ",
+           ("letters", GB // 2)], b"2147483647"),
+    Shape("2 GB: `12 34` at a chunk's start, 101 MB in, then letters",
+          [("spaces", CHUNK_START), b"12 34 ", ("letters", 19 * GB // 10)], b"55"),
+    Shape("2 GB: `12 34` 1 MB in, then letters",
+          [("spaces", MB), b"12 34 ", ("letters", 2 * GB)], b"55"),
+    Shape("2 GB: `12 34 7`, then letters",
+          [b"12 34 7 ", ("letters", 2 * GB)], b"55"),
+]
+# Files read under other conditions: a stalled read, a CPU quota, a cold
+# page cache. A sparse file's hole reads as NUL bytes, which are neither
+# digits nor white space, so the tokens settle before it.
+SPARSE = Shape("1 TiB sparse: `12`, 200 MiB of white space, `34`, a hole",
+               [b"12", ("spaces", 200 * MIB), b"34 ", ("hole", TIB)], b"55")
+SETTLED_AT_40_MIB = Shape("2 GB: `12 34` settled at 40 MiB, then letters",
+                          [b"12", ("spaces", 40 * MIB - 2), b"34 ",
+                           ("letters", 2 * GB - 40 * MIB - 3)], b"55")
+SETTLED_AT_120_MB = Shape("2 GB: `12 34` settled at 120 MB, then letters",
+                          [b"12", ("spaces", 120 * MB - 2), b"34 ",
+                           ("letters", 2 * GB - 120 * MB - 3)], b"55")
+# The second token starts after white space across five 8 MiB chunks and
+# runs across six more.
+SPREAD = Shape("2 GB spread: `12`, 40 MiB of white space, a 48 MiB token, then letters",
+               [b"12", ("spaces", 40 * MIB), ("digits", 48 * MIB), b" ",
+                ("letters", 2 * GB - 88 * MIB - 3)], b"2147483647")
 
 # Bytes to draw random runs from.
 ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r",

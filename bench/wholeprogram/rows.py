@@ -1,0 +1,436 @@
+"""The tables of one build, each printed as it is measured and returned as
+the rows it measured: start-up on `12 34` against the smallest programs;
+every shape from a file and through a pipe against the reading limit; the
+growth of peak memory through a pipe; large regular files against the
+reading limit, the parallel reading limit and the sequential build; files
+whose tokens settle deep or early; and one build's program against
+another's. (Large files under other conditions are conditions.py's.)
+
+A table is a list of columns, each with its title, its alignment and how
+its cell is made from what a row measured, so that a new figure is one
+more column; a value that decides something outside the table is a
+function of the row, which the cell prints."""
+
+import collections
+import os
+import sys
+
+from .inputs import LARGE_SHAPES, MIB, SETTLED_SHAPES, SHAPES, STARTUP
+from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, peak_rss,
+                     peak_rss_file, spread, threads_of, two_cpus)
+
+# Markdown tables.
+
+LEFT, RIGHT = "---", "---:"
+
+# A column: its title, its alignment (LEFT or RIGHT), and a function from
+# what a row measured to the cell.
+Column = collections.namedtuple("Column", "title align cell")
+
+
+def line(cells):
+    """One line of a table; an empty cell is left blank."""
+    return "|" + "|".join(f" {cell} " if cell != "" else " " for cell in cells) + "|"
+
+
+def print_header(columns):
+    """The titles and the alignment line."""
+    print(line(column.title for column in columns))
+    print(line(column.align for column in columns))
+
+
+def print_row(columns, measured):
+    """One row, each cell made from `measured` in the columns' order."""
+    print(line(column.cell(measured) for column in columns))
+
+
+def threads_cell(row):
+    """The threads of the row's untimed run, or ? where they cannot be
+    counted."""
+    return "?" if row.threads is None else row.threads
+
+
+def megabytes(count):
+    return f"{count / 1e6:.1f}"
+
+
+def check(name, output, expected):
+    """False, with the wrong output on standard error, when a run's output
+    is not the value its input must give."""
+    if output != expected:
+        print(f"wrong output on {name}: {output!r}", file=sys.stderr)
+        return False
+    return True
+
+
+# Start-up on `12 34`: the program against the smallest programs, and
+# against the reading limit, whose start-up a Windows build's large-input
+# times leave out.
+
+# One row: its label, its runs, and the runs it is compared with: the
+# program's, and the static program's (None for a build without one).
+StartupRow = collections.namedtuple("StartupRow", "label runs ours static")
+
+OURS = "digitsum"
+STATIC = "digitsum, static (the Linux archives' program)"
+SMALLEST = "smallest C program, C library shared"
+LIMIT = "reading limit"
+
+STARTUP_COLUMNS = [
+    Column("program", LEFT, lambda row: row.label),
+    Column("median ms", RIGHT, lambda row: f"{median(row.runs) * 1e3:.3f}"),
+    Column("interquartile range ms", RIGHT, lambda row: f"{spread(row.runs) * 1e3:.3f}"),
+    Column("ratio", RIGHT, lambda row: f"{median(row.ours) / median(row.runs):.3f}"),
+    Column("static ratio", RIGHT,
+           lambda row: "" if row.static is None else f"{median(row.static) / median(row.runs):.3f}"),
+]
+
+
+def programs(build):
+    """The programs timed, in the table's order, each with its label."""
+    rows = [(OURS, build.digitsum)]
+    if build.static:
+        rows.append((STATIC, build.static))
+    rows.append((SMALLEST, build.smallest))
+    if build.smallest_static:
+        rows.append(("smallest C program, static", build.smallest_static))
+    if build.smallest_static_pie:
+        rows.append(("smallest C program, static-pie (linked as the static program is)",
+                     build.smallest_static_pie))
+    rows.append((LIMIT, build.limit))
+    return rows
+
+
+def startup(build, inputs, runs):
+    """Prints the table over `runs` alternating rounds. Returns whether the
+    value was right, and each program's runs by its label."""
+    path = inputs.path(STARTUP, 1)
+    rows = programs(build)
+    results = alternate([command for _, command in rows], build.env, path, False, runs)
+    runs_of = dict(zip((label for label, _ in rows), results))
+    ours = runs_of[OURS]
+    static = runs_of.get(STATIC)
+    print(f"Start-up on `12 34`, median of {runs} alternating runs (ratio: digitsum over each;"
+          " static ratio: the static program over each):")
+    print()
+    print_header(STARTUP_COLUMNS)
+    for label, _ in rows:
+        print_row(STARTUP_COLUMNS, StartupRow(label, runs_of[label], ours, static))
+    print()
+    ok = check(STARTUP.name, ours[-1].output, STARTUP.expected)
+    if static:
+        ok = check(STATIC, static[-1].output, STARTUP.expected) and ok
+    return ok, runs_of
+
+
+# Every input shape from a file and through a pipe, against the reading
+# limit. Under Wine each time is taken beyond its program's start-up, on
+# inputs WINE_SCALE times larger, and a time that the start-up's own spread
+# could swallow is not printed.
+
+# Under Wine the inputs are this many times larger, so that their times
+# stand well clear of Wine's own start-up and its noise.
+WINE_SCALE = 8
+
+# One row: the shape's name, where the input came from, its size, and the
+# program's and the reading limit's median seconds (beyond start-up under
+# Wine).
+ThroughputRow = collections.namedtuple("ThroughputRow", "name source size ours limit")
+
+
+def throughput_ratio(row):
+    """The program's time over the reading limit's."""
+    return row.ours / row.limit
+
+
+THROUGHPUT_COLUMNS = [
+    Column("input", LEFT, lambda row: row.name),
+    Column("from", LEFT, lambda row: row.source),
+    Column("bytes", RIGHT, lambda row: row.size),
+    Column("digitsum ms", RIGHT, lambda row: f"{row.ours * 1e3:.1f}"),
+    Column("reading limit ms", RIGHT, lambda row: f"{row.limit * 1e3:.1f}"),
+    Column("ratio", RIGHT, lambda row: f"{throughput_ratio(row):.2f}"),
+]
+# The columns that a row too small to time under Wine still fills.
+NAMED = 3
+
+
+def throughput(build, inputs, scale, runs, ours_start, limit_start):
+    """Prints the table, `runs` rounds a row, and the worst ratio; under
+    Wine, `ours_start` and `limit_start` are the start-up's runs. Returns
+    False when a value was wrong, and the rows timed (not those too small
+    to time)."""
+    ok = True
+    input_scale = scale * (WINE_SCALE if build.windows else 1)
+    # Under Wine a time beyond start-up shorter than two interquartile
+    # ranges of a start-up is left to noise.
+    floor = 2 * max(spread(ours_start), spread(limit_start)) if build.windows else 0.0
+    print_header(THROUGHPUT_COLUMNS)
+    timed = []
+    for shape in SHAPES:
+        path = inputs.path(shape, input_scale)
+        size = os.path.getsize(path)
+        for through_pipe in (False, True):
+            ours, limit = alternate([build.digitsum, build.limit], build.env, path, through_pipe,
+                                    runs)
+            ok = check(shape.name, ours[-1].output, shape.expected) and ok
+            ours_ms, limit_ms = median(ours), median(limit)
+            if build.windows:
+                ours_ms -= median(ours_start)
+                limit_ms -= median(limit_start)
+            # The name gives the sizes of the shape at scale 1.
+            name = f"{shape.name}, {WINE_SCALE} times as large" if build.windows else shape.name
+            row = ThroughputRow(name, "pipe" if through_pipe else "file", size, ours_ms, limit_ms)
+            if min(ours_ms, limit_ms) <= floor:
+                named = [column.cell(row) for column in THROUGHPUT_COLUMNS[:NAMED]]
+                blanks = [""] * (len(THROUGHPUT_COLUMNS) - NAMED - 1)
+                print(line(named + ["too small to time under Wine"] + blanks))
+                continue
+            timed.append(row)
+            print_row(THROUGHPUT_COLUMNS, row)
+    print()
+    if timed:
+        print(f"- Worst ratio: {max(throughput_ratio(row) for row in timed):.2f}")
+    return ok, timed
+
+
+# The growth of peak memory from `12 34` to two large tokens, through a
+# pipe.
+
+def memory_growth(build, scale):
+    """Prints one line: the peak RSS of each run and the difference.
+    Returns False when the value was wrong, and the two peaks in KiB."""
+    token = int(256 * MIB * scale)
+
+    def two_tokens(pipe):
+        block = b"7" * MIB
+        for i in range(2):
+            if i:
+                pipe.write(b" ")
+            for _ in range(max(1, token // MIB)):
+                pipe.write(block)
+        pipe.write(b"\n")
+
+    small, _ = peak_rss(build.digitsum, feed=lambda pipe: pipe.write(b"12 34\n"))
+    large, output = peak_rss(build.digitsum, feed=two_tokens)
+    print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {large} KiB for two"
+          f" {max(1, token // MIB)} MiB tokens (growth {large - small} KiB)")
+    return check("piped tokens", output, b"2147483647"), [small, large]
+
+
+# The parallel reading limit at its best thread count on one file.
+
+# The thread counts tried, as far as the CPUs go.
+COUNTS = [2, 4, 6, 8, 12, 16, 24, 32]
+
+
+def best_parallel_limit(build, path, cpus, available, runs=3):
+    """The parallel limit's command with the thread count that read `path`
+    fastest on `cpus` (`available` of them), over `runs` alternating
+    rounds, and that count."""
+    counts = [count for count in COUNTS if count <= available] or [1]
+    commands = [build.parallel_limit + [str(count)] for count in counts]
+    results = alternate_on(cpus, commands, build.env, path, runs)
+    best = min(range(len(counts)), key=lambda i: median(results[i]))
+    return commands[best], counts[best]
+
+
+# Large regular files: the program against the reading limit, against the
+# parallel reading limit at its best thread count, and against the same
+# program built to read every input as a stream, with the CPU time of each,
+# the threads the program started and its peak memory. The last rows are
+# where threads cannot pay: a small file, and a run on one CPU.
+
+# The commands each row alternates, named by their attribute of a Build.
+CONTENDERS = ["digitsum", "limit", "sequential"]
+# Those that must print the input's value.
+CHECKED = ["digitsum", "sequential"]
+
+# One row: its label, the CPUs it ran on (all when None), the input's size,
+# each contender's runs by name, the parallel limit's thread count (None
+# where it is not run), and the threads and peak RSS of the program's
+# untimed runs.
+LargeRow = collections.namedtuple("LargeRow", "label cpus size runs parallel threads rss")
+
+# Files from this size on are also read by the parallel limit.
+PARALLEL_FROM = 32 << 20
+
+
+def wall_ratio(row, name):
+    """The program's median wall time over `name`'s."""
+    return median(row.runs["digitsum"]) / median(row.runs[name])
+
+
+def parallel_ratio(row):
+    """The program's median wall time over the parallel limit's, or None
+    where it was not run."""
+    return None if row.parallel is None else wall_ratio(row, "parallel")
+
+
+def wall_ms(name):
+    return lambda row: f"{median(row.runs[name]) * 1e3:.2f}"
+
+
+def wall_ratio_cell(name, digits):
+    return lambda row: f"{wall_ratio(row, name):.{digits}f}"
+
+
+def cpu_ms(name):
+    return lambda row: f"{median(row.runs[name], 'cpu') * 1e3:.1f}"
+
+
+def cpu_ratio(name):
+    """The program's median CPU time over `name`'s."""
+
+    def cell(row):
+        ratio = median(row.runs["digitsum"], "cpu") / max(median(row.runs[name], "cpu"), 1e-9)
+        return f"{ratio:.2f}"
+
+    return cell
+
+
+def parallel_ms(row):
+    if row.parallel is None:
+        return ""
+    return f"{median(row.runs['parallel']) * 1e3:.2f} ({row.parallel})"
+
+
+LARGE_COLUMNS = [
+    Column("input", LEFT, lambda row: row.label),
+    Column("bytes", RIGHT, lambda row: row.size),
+    Column("threads", RIGHT, threads_cell),
+    Column("digitsum ms", RIGHT, wall_ms("digitsum")),
+    Column("reading limit ms", RIGHT, wall_ms("limit")),
+    Column("ratio", RIGHT, wall_ratio_cell("limit", 2)),
+    Column("parallel limit ms (threads)", RIGHT, parallel_ms),
+    Column("ratio", RIGHT,
+           lambda row: "" if row.parallel is None else f"{parallel_ratio(row):.2f}"),
+    Column("sequential ms", RIGHT, wall_ms("sequential")),
+    Column("ratio", RIGHT, wall_ratio_cell("sequential", 3)),
+    Column("digitsum CPU ms", RIGHT, cpu_ms("digitsum")),
+    Column("sequential CPU ms", RIGHT, cpu_ms("sequential")),
+    Column("CPU ratio", RIGHT, cpu_ratio("sequential")),
+    Column("digitsum peak RSS KiB", RIGHT, lambda row: row.rss),
+]
+
+
+def large_inputs(scale):
+    """Each row's shape, its scale, the CPUs it runs on and its label."""
+    rows = [(shape, scale, None, shape.name) for shape in LARGE_SHAPES]
+    rows.append((STARTUP, 1, None, "`12 34`, from a file"))
+    rows.append((LARGE_SHAPES[1], scale, one_cpu(), LARGE_SHAPES[1].name + ", on one CPU"))
+    return rows
+
+
+def large_files(build, inputs, scale, runs):
+    """Prints the table, `runs` rounds a row; returns False when a value was
+    wrong, and the rows."""
+    ok = True
+    print("Regular files (in the page cache) on standard input; ratios: digitsum over each:")
+    print()
+    print_header(LARGE_COLUMNS)
+    rows = []
+    for shape, shape_scale, cpus, label in large_inputs(scale):
+        path = inputs.path(shape, shape_scale)
+        size = os.path.getsize(path)
+        names = list(CONTENDERS)
+        commands = [getattr(build, name) for name in names]
+        parallel = None
+        if build.parallel_limit and cpus is None and size >= PARALLEL_FROM:
+            command, parallel = best_parallel_limit(build, path, cpus, len(os.sched_getaffinity(0)))
+            names.append("parallel")
+            commands.append(command)
+        results = alternate_on(cpus, commands, build.env, path, runs)
+        measured = dict(zip(names, results))
+        for name in CHECKED:
+            ok = check(label, measured[name][-1].output, shape.expected) and ok
+        row = LargeRow(label, cpus, size, measured, parallel, threads_of(build, path, cpus),
+                       peak_rss_file(build.digitsum, path))
+        rows.append(row)
+        print_row(LARGE_COLUMNS, row)
+    print()
+    return ok, rows
+
+
+# Large files whose tokens settle deep in them or early, followed by a run
+# that nobody needs: the program against the same program built to read
+# every input as a stream, on every CPU and on two, with the bytes each
+# read.
+
+# One row: its label, the CPUs it ran on (all when None), each program's
+# runs, the bytes each read, and the threads of the program's untimed run.
+SettledRow = collections.namedtuple("SettledRow", "label cpus ours theirs read threads")
+
+
+def settled_ratio(row):
+    """The program's median wall time over the sequential build's."""
+    return median(row.ours) / median(row.theirs)
+
+
+SETTLED_COLUMNS = [
+    Column("input", LEFT, lambda row: row.label),
+    Column("CPUs", RIGHT, lambda row: len(row.cpus or os.sched_getaffinity(0))),
+    Column("threads", RIGHT, threads_cell),
+    Column("digitsum ms", RIGHT, lambda row: f"{median(row.ours) * 1e3:.2f}"),
+    Column("sequential ms", RIGHT, lambda row: f"{median(row.theirs) * 1e3:.2f}"),
+    Column("ratio", RIGHT, lambda row: f"{settled_ratio(row):.3f}"),
+    Column("digitsum MB read", RIGHT, lambda row: megabytes(row.read[0])),
+    Column("sequential MB read", RIGHT, lambda row: megabytes(row.read[1])),
+    Column("digitsum CPU ms", RIGHT, lambda row: f"{median(row.ours, 'cpu') * 1e3:.1f}"),
+    Column("sequential CPU ms", RIGHT, lambda row: f"{median(row.theirs, 'cpu') * 1e3:.1f}"),
+]
+
+
+def settled(build, inputs, scale, runs):
+    """Prints the table, `runs` rounds a row; returns False when a value was
+    wrong, and the rows."""
+    ok = True
+    print("Tokens settled deep in a large file or early, then a run nobody needs; "
+          "ratio: digitsum over the sequential build:")
+    print()
+    print_header(SETTLED_COLUMNS)
+    rows = []
+    for shape in SETTLED_SHAPES:
+        path = inputs.path(shape, scale)
+        for cpus in (None, two_cpus()):
+            commands = [build.digitsum, build.sequential]
+            ours, theirs = alternate_on(cpus, commands, build.env, path, runs)
+            read = [bytes_read(command, build.env, path, cpus) for command in commands]
+            ok = check(shape.name, ours[-1].output, shape.expected) and ok
+            ok = check(shape.name, theirs[-1].output, shape.expected) and ok
+            row = SettledRow(shape.name, cpus, ours, theirs, read, threads_of(build, path, cpus))
+            rows.append(row)
+            print_row(SETTLED_COLUMNS, row)
+    print()
+    return ok, rows
+
+
+# One build's program against another's, side by side on the same inputs:
+# what a difference between the builds costs.
+
+# One row: the shape's name, and the runs of each build's program.
+VersusRow = collections.namedtuple("VersusRow", "name ours theirs")
+
+
+def versus_columns(build, other):
+    return [
+        Column("input", LEFT, lambda row: row.name),
+        Column(f"{build.name} ms", RIGHT, lambda row: f"{median(row.ours) * 1e3:.2f}"),
+        Column(f"{other.name} ms", RIGHT, lambda row: f"{median(row.theirs) * 1e3:.2f}"),
+        Column("ratio", RIGHT, lambda row: f"{median(row.ours) / median(row.theirs):.2f}"),
+    ]
+
+
+def bench_versus(build, other, inputs, args):
+    """Prints the table: every shape from a file, `args.runs` rounds each,
+    and start-up, `args.startup_runs` rounds."""
+    print(f"### {build.name} against {other.name}")
+    print()
+    table = versus_columns(build, other)
+    print_header(table)
+    for shape in SHAPES + [STARTUP]:
+        path = inputs.path(shape, args.scale if shape is not STARTUP else 1)
+        rounds = args.runs if shape is not STARTUP else args.startup_runs
+        ours, theirs = alternate([build.digitsum, other.digitsum], build.env, path, False, rounds)
+        print_row(table, VersusRow(shape.name, ours, theirs))
+    print()
