@@ -15,6 +15,7 @@ import json
 import subprocess
 import sys
 import tempfile
+import time
 
 from wholeprogram.report import add_write_options, report_written
 
@@ -90,7 +91,9 @@ def main():
     args = parser.parse_args()
 
     def run():
+        started = time.monotonic()
         micro_tables(args.bench, args.smoke)
+        print(f"This run took {time.monotonic() - started:.0f} s.")
         return 0
 
     return report_written("bench/micro.py", parser, args, run)

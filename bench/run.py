@@ -47,6 +47,7 @@ modules). bench/micro.py prints the micro-benchmarks' figures.
 import argparse
 import sys
 import tempfile
+import time
 
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
@@ -78,6 +79,7 @@ def main():
 
 def bench(builds, args):
     """Prints the report; returns the exit status."""
+    started = time.monotonic()
     preamble(args)
     ok = True
     figures = []
@@ -91,6 +93,7 @@ def bench(builds, args):
         if args.versus:
             bench_versus(builds[0], Build(args.versus), inputs, args)
     statements(figures)
+    print(f"This run took {time.monotonic() - started:.0f} s.")
     return 0 if ok else 1
 
 

@@ -83,7 +83,7 @@ def bench_build(build, inputs, args):
 READS_AS_FAST_BOUND = 1.10     # digitsum over the reading limit, file or pipe
 STARTS_AS_FAST_BOUND = 1.10    # digitsum's start-up over the smallest C program's
 PARALLEL_LIMIT_BOUND = 1.10    # digitsum over the parallel limit on a large file
-MEMORY_FLAT_BOUND = 1.10       # the largest peak RSS over the smallest, through a pipe
+MEMORY_FLAT_BOUND = 1.05       # peak RSS of two tokens over that of tokens a quarter as long
 ONE_STREAM_BOUND = 1.05        # digitsum over the sequential build, where it started 1 thread
 
 # A claim: its words, the table its ratios come from, what they are (given
@@ -111,8 +111,8 @@ CLAIMS = [
           lambda n: f"digitsum / parallel limit, {counted(n, 'large file')}", PARALLEL_LIMIT_BOUND,
           lambda rows: [parallel_ratio(row) for row in rows if row.parallel is not None]),
     Claim("memory does not grow with the input", "growth",
-          lambda n: "largest / smallest peak RSS through a pipe, `12 34` and two large tokens",
-          MEMORY_FLAT_BOUND, lambda peaks: [max(peaks) / min(peaks)]),
+          lambda n: "peak RSS through a pipe, two tokens / two a quarter as long",
+          MEMORY_FLAT_BOUND, lambda peaks: [peaks[2] / peaks[1]]),
     Claim("where threads do not pay it takes what one stream takes", "settled",
           lambda n: f"digitsum / sequential build, {counted(n, 'settled row')} of 1 thread",
           ONE_STREAM_BOUND,

@@ -194,28 +194,35 @@ def throughput(build, inputs, scale, runs, ours_start, limit_start):
     return ok, timed
 
 
-# The growth of peak memory from `12 34` to two large tokens, through a
-# pipe.
+# Peak memory through a pipe, from `12 34` to two large tokens, and from
+# those to tokens four times as long.
 
 def memory_growth(build, scale):
-    """Prints one line: the peak RSS of each run and the difference.
-    Returns False when the value was wrong, and the two peaks in KiB."""
+    """Prints one line: the peak RSS of `12 34` and of two tokens of a
+    quarter of the size and of the whole, through a pipe. Returns False
+    when a value was wrong, and the three peaks in KiB."""
     token = int(256 * MIB * scale)
 
-    def two_tokens(pipe):
-        block = b"7" * MIB
-        for i in range(2):
-            if i:
-                pipe.write(b" ")
-            for _ in range(max(1, token // MIB)):
-                pipe.write(block)
-        pipe.write(b"\n")
+    def two_tokens(size):
+        def feed(pipe):
+            block = b"7" * MIB
+            for i in range(2):
+                if i:
+                    pipe.write(b" ")
+                for _ in range(max(1, size // MIB)):
+                    pipe.write(block)
+            pipe.write(b"\n")
+        return feed
 
     small, _ = peak_rss(build.digitsum, feed=lambda pipe: pipe.write(b"12 34\n"))
-    large, output = peak_rss(build.digitsum, feed=two_tokens)
-    print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {large} KiB for two"
-          f" {max(1, token // MIB)} MiB tokens (growth {large - small} KiB)")
-    return check("piped tokens", output, b"2147483647"), [small, large]
+    quarter, quarter_output = peak_rss(build.digitsum, feed=two_tokens(token // 4))
+    large, output = peak_rss(build.digitsum, feed=two_tokens(token))
+    print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {quarter} KiB for two"
+          f" {max(1, token // 4 // MIB)} MiB tokens, {large} KiB for two"
+          f" {max(1, token // MIB)} MiB tokens (growth from the smaller tokens to the"
+          f" larger {large - quarter} KiB)")
+    ok = check("piped tokens", quarter_output, b"2147483647")
+    return check("piped tokens", output, b"2147483647") and ok, [small, quarter, large]
 
 
 # The parallel reading limit at its best thread count on one file.
