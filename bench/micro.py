@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from wholeprogram.report import add_write_options, report_written
+from wholeprogram.report import add_write_options, machine, report_written
 
 
 def comparison(times, labels, what, ours, baselines):
@@ -92,6 +92,8 @@ def main():
 
     def run():
         started = time.monotonic()
+        print(machine())
+        print()
         micro_tables(args.bench, args.smoke)
         print(f"This run took {time.monotonic() - started:.0f} s.")
         return 0

@@ -21,8 +21,30 @@ from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memo
 from .timing import median
 
 
+def machine():
+    """The machine a report's figures come from: its processor, its CPUs
+    and memory, and how busy it was as the run started."""
+    model = "an unknown processor"
+    with contextlib.suppress(OSError):
+        with open("/proc/cpuinfo", encoding="utf-8") as cpuinfo:
+            for line in cpuinfo:
+                if line.startswith("model name"):
+                    model = line.partition(":")[2].strip()
+                    break
+    memory = ""
+    with contextlib.suppress(OSError, ValueError):
+        with open("/proc/meminfo", encoding="utf-8") as meminfo:
+            kib = int(meminfo.readline().split()[1])
+            memory = f", {kib / (1 << 20):.1f} GiB of memory"
+    load = ", ".join(f"{value:.2f}" for value in os.getloadavg())
+    return (f"Machine: {model}, {os.cpu_count()} CPUs{memory}; load average {load}"
+            " as the run started.")
+
+
 def preamble(args):
-    """How many runs each figure is the median of."""
+    """The machine, and how many runs each figure is the median of."""
+    print(machine())
+    print()
     print(f"Median of {args.runs} runs on each large input, {args.startup_runs} on `12 34`;"
           " the commands of a row alternate.")
     if args.smoke:
