@@ -8,6 +8,7 @@ import argparse
 import errno
 import itertools
 import os
+import pty
 import resource
 import select
 import shlex
@@ -303,6 +304,29 @@ class Pause(unittest.TestCase):
         finally:
             proc.kill()
             proc.wait()
+            proc.stdout.close()
+            proc.stderr.close()
+
+    def test_end_of_input_at_a_terminal_is_not_read_again(self):
+        # At a terminal Ctrl-D ends the input for one read only; a read after
+        # it would wait for another line or Ctrl-D. An end found while
+        # reading the tokens ends the pause read too.
+        if WINDOWS:
+            self.skipTest("Wine gives a Windows program no POSIX terminal")
+        expected = run(b"12\n").stdout
+        leader, follower = pty.openpty()
+        proc = subprocess.Popen(COMMAND, stdin=follower, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        os.close(follower)
+        try:
+            os.write(leader, b"12\n\x04")
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+            self.assertEqual(proc.stdout.read(), expected)
+            self.assertEqual(proc.stderr.read(), b"")
+        finally:
+            proc.kill()
+            proc.wait()
+            os.close(leader)
             proc.stdout.close()
             proc.stderr.close()
 
