@@ -11,6 +11,10 @@ standard output and standard error together, exactly. Each command runs in
 bash, from a folder of the document's own that its commands share, with
 standard input empty and `digitsum` on the PATH.
 
+In a manual page (troff, such as digitsum.1.in) an example is a `$ `
+line of a .nf block of the EXAMPLES section, as in Markdown, with the
+escapes \\e and \\- read as \\ and -.
+
 In a text document (the Windows README) an example is an indented block
 of lines that start with `C:\\> `: each command runs in the Command Prompt,
 cmd /c, from a folder that holds digitsum.exe, and the indented lines after
@@ -69,6 +73,31 @@ def markdown_examples(text):
     return examples
 
 
+def manual_examples(text):
+    """The examples of the .nf blocks of a manual page's EXAMPLES section,
+    as Markdown examples with troff's escapes read."""
+    lines = []
+    section = None
+    in_block = False
+    for line in text.splitlines():
+        if line.startswith(".SH"):
+            section = line[3:].strip().strip('"')
+        elif section == "EXAMPLES" and line.startswith(".nf"):
+            in_block = True
+            lines.append("```console")
+            continue
+        elif in_block and line.startswith(".fi"):
+            in_block = False
+            lines.append("```")
+            continue
+        if in_block:
+            lines.append(line.replace("\\e", "\\").replace("\\-", "-"))
+        else:
+            # Kept as a line, so that the examples' line numbers are the page's.
+            lines.append("")
+    return markdown_examples("\n".join(lines))
+
+
 def prompt_examples(text):
     """The examples of the indented `C:\\> ` blocks of a text document."""
     examples = []
@@ -108,8 +137,13 @@ def check_document(path, exe, emulator):
     None when it has none."""
     with open(path, encoding="utf-8") as file:
         text = file.read()
-    windows = not path.endswith(".md")
-    examples = prompt_examples(text) if windows else markdown_examples(text)
+    windows = path.endswith(".txt")
+    if windows:
+        examples = prompt_examples(text)
+    elif path.endswith(".md"):
+        examples = markdown_examples(text)
+    else:
+        examples = manual_examples(text)
     if not examples:
         return None
     failed = 0
