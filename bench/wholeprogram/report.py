@@ -4,6 +4,7 @@ about speed against the run's own figures, and the writing of a report
 (run.py's or micro.py's) into its block of a document."""
 
 import collections
+import math
 import contextlib
 import datetime
 import io
@@ -16,9 +17,12 @@ import tempfile
 
 from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
-                   parallel_ratio, print_header, print_row, settled, settled_ratio, startup,
-                   throughput, throughput_ratio)
+                   parallel_ratio, print_header, print_row, settled, startup, throughput,
+                   throughput_ratio, wall_ratio)
 from .timing import median
+
+# What the program reads alone, in order, before any thread starts.
+READ_ALONE = 4 << 20
 
 
 def machine():
@@ -107,6 +111,7 @@ STARTS_AS_FAST_BOUND = 1.10    # digitsum's start-up over the smallest C program
 PARALLEL_LIMIT_BOUND = 1.10    # digitsum over the parallel limit on a large file
 MEMORY_FLAT_BOUND = 1.05       # peak RSS of two tokens over that of tokens a quarter as long
 ONE_STREAM_BOUND = 1.05        # digitsum over the sequential build, where it started 1 thread
+READ_ALONE_BOUND = 1.01        # bytes digitsum read over the sequential build's, settled early
 
 # A claim: its words, the table its ratios come from, what they are (given
 # how many there are), the bound, and the ratios from that table's figures.
@@ -135,10 +140,20 @@ CLAIMS = [
     Claim("memory does not grow with the input", "growth",
           lambda n: "peak RSS through a pipe, two tokens / two a quarter as long",
           MEMORY_FLAT_BOUND, lambda peaks: [peaks[2] / peaks[1]]),
-    Claim("where threads do not pay it takes what one stream takes", "settled",
-          lambda n: f"digitsum / sequential build, {counted(n, 'settled row')} of 1 thread",
+    Claim("where threads cannot pay (a small file, one CPU) it takes what one stream takes",
+          "large_files",
+          lambda n: f"digitsum / sequential build, {counted(n, 'large-file row')} of 1 thread",
           ONE_STREAM_BOUND,
-          lambda rows: [settled_ratio(row) for row in rows if row.threads == 1]),
+          lambda rows: [wall_ratio(row, "sequential") for row in rows if row.threads == 1]),
+    # Rows of a millisecond or so wander with the machine by more than any
+    # bound on their time would allow; what they must show is counted.
+    Claim("where the tokens settle in the first 4 MiB it starts no thread and reads what one"
+          " stream reads", "settled",
+          lambda n: f"bytes read, digitsum / sequential build, {counted(n, 'settled row')}"
+                    " (no bound met where a thread started)",
+          READ_ALONE_BOUND,
+          lambda rows: [row.read[0] / row.read[1] if row.threads == 1 else math.inf
+                        for row in rows if row.read[1] <= READ_ALONE]),
 ]
 
 # One row: the claim, the build, and the ratios of this run it rests on.
