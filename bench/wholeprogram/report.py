@@ -109,9 +109,18 @@ def bench_build(build, inputs, args):
 READS_AS_FAST_BOUND = 1.10     # digitsum over the reading limit, file or pipe
 STARTS_AS_FAST_BOUND = 1.10    # digitsum's start-up over the smallest C program's
 PARALLEL_LIMIT_BOUND = 1.10    # digitsum over the parallel limit on a large file
-MEMORY_FLAT_BOUND = 1.05       # peak RSS of two tokens over that of tokens a quarter as long
+MEMORY_FLAT_BOUND = 0.01       # peak RSS's growth over the input's, tokens four times as long
 ONE_STREAM_BOUND = 1.05        # digitsum over the sequential build, where it started 1 thread
 READ_ALONE_BOUND = 1.01        # bytes digitsum read over the sequential build's, settled early
+
+def memory_growth_ratio(growth):
+    """What the peak RSS grew by, from two tokens to two four times as long,
+    over what the input grew by: a program whose memory grew with its input
+    would keep some share of it, while the few pages by which a peak
+    wanders from run to run are a tiny share of hundreds of MiB."""
+    _, quarter, large = growth.peaks
+    return [max(0, large - quarter) * 1024 / growth.input_growth]
+
 
 # A claim: its words, the table its ratios come from, what they are (given
 # how many there are), the bound, and the ratios from that table's figures.
@@ -138,8 +147,9 @@ CLAIMS = [
           lambda n: f"digitsum / parallel limit, {counted(n, 'large file')}", PARALLEL_LIMIT_BOUND,
           lambda rows: [parallel_ratio(row) for row in rows if row.parallel is not None]),
     Claim("memory does not grow with the input", "growth",
-          lambda n: "peak RSS through a pipe, two tokens / two a quarter as long",
-          MEMORY_FLAT_BOUND, lambda peaks: [peaks[2] / peaks[1]]),
+          lambda n: "peak RSS's growth / the input's, through a pipe, from two tokens to two"
+                    " four times as long",
+          MEMORY_FLAT_BOUND, memory_growth_ratio),
     Claim("where threads cannot pay (a small file, one CPU) it takes what one stream takes",
           "large_files",
           lambda n: f"digitsum / sequential build, {counted(n, 'large-file row')} of 1 thread",

@@ -197,6 +197,10 @@ def throughput(build, inputs, scale, runs, ours_start, limit_start):
 # Peak memory through a pipe, from `12 34` to two large tokens, and from
 # those to tokens four times as long.
 
+# The three peaks in KiB, and by how many bytes the larger input is longer.
+Growth = collections.namedtuple("Growth", "peaks input_growth")
+
+
 def memory_growth(build, scale):
     """Prints one line: the peak RSS of `12 34` and of two tokens of a
     quarter of the size and of the whole, through a pipe. Returns False
@@ -222,7 +226,9 @@ def memory_growth(build, scale):
           f" {max(1, token // MIB)} MiB tokens (growth from the smaller tokens to the"
           f" larger {large - quarter} KiB)")
     ok = check("piped tokens", quarter_output, b"2147483647")
-    return check("piped tokens", output, b"2147483647") and ok, [small, quarter, large]
+    longer = 2 * (max(1, token // MIB) - max(1, token // 4 // MIB)) * MIB
+    growth = Growth([small, quarter, large], longer)
+    return check("piped tokens", output, b"2147483647") and ok, growth
 
 
 # The parallel reading limit at its best thread count on one file.
