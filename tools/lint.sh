@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Static checks: clang-format (no diff), the includes' one-way order
-# (tools/check-includes.py), clang-tidy and cppcheck (no finding), over one
+# Static checks: clang-format (no diff), pyflakes on the Python (no
+# finding), the includes' one-way order (tools/check-includes.py), clang-tidy and cppcheck (no finding), over one
 # compile database per target, each configured by the
 # preset of its name:
 #   lint          x86-64 with clang: the program, tests, fuzz targets and
@@ -28,6 +28,12 @@ status=0
 
 echo "== clang-format"
 if ! clang-format --dry-run -Werror "${sources[@]}"; then
+  status=1
+fi
+
+echo "== pyflakes on every Python file"
+mapfile -t python < <(git ls-files '*.py')
+if ! pyflakes3 "${python[@]}"; then
   status=1
 fi
 
