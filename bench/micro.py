@@ -15,9 +15,8 @@ import json
 import subprocess
 import sys
 import tempfile
-import time
 
-from wholeprogram.report import add_write_options, machine, report_written
+from wholeprogram.report import add_write_options, framed, report_written
 
 
 def comparison(times, labels, what, ours, baselines):
@@ -91,14 +90,10 @@ def main():
     args = parser.parse_args()
 
     def run():
-        started = time.monotonic()
-        print(machine())
-        print()
         micro_tables(args.bench, args.smoke)
-        print(f"This run took {time.monotonic() - started:.0f} s.")
         return 0
 
-    return report_written("bench/micro.py", parser, args, run)
+    return report_written("bench/micro.py", parser, args, framed(run))
 
 
 if __name__ == "__main__":

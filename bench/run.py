@@ -47,11 +47,10 @@ modules). bench/micro.py prints the micro-benchmarks' figures.
 import argparse
 import sys
 import tempfile
-import time
 
 from wholeprogram.builds import Build
 from wholeprogram.inputs import Inputs
-from wholeprogram.report import (TABLES, add_write_options, bench_build, preamble,
+from wholeprogram.report import (TABLES, add_write_options, bench_build, framed, preamble,
                                  report_written, statements)
 from wholeprogram.rows import bench_versus
 
@@ -74,12 +73,11 @@ def main():
     args.scale = 0.01 if args.smoke else 1
     if args.smoke:
         args.runs, args.startup_runs = 3, 31
-    return report_written("bench/run.py", parser, args, lambda: bench(builds, args))
+    return report_written("bench/run.py", parser, args, framed(lambda: bench(builds, args)))
 
 
 def bench(builds, args):
     """Prints the report; returns the exit status."""
-    started = time.monotonic()
     preamble(args)
     ok = True
     figures = []
@@ -93,7 +91,6 @@ def bench(builds, args):
         if args.versus:
             bench_versus(builds[0], Build(args.versus), inputs, args)
     statements(figures)
-    print(f"This run took {time.monotonic() - started:.0f} s.")
     return 0 if ok else 1
 
 

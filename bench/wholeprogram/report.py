@@ -14,6 +14,7 @@ import shlex
 import stat
 import sys
 import tempfile
+import time
 
 from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
@@ -46,9 +47,7 @@ def machine():
 
 
 def preamble(args):
-    """The machine, and how many runs each figure is the median of."""
-    print(machine())
-    print()
+    """How many runs each figure is the median of."""
     print(f"Median of {args.runs} runs on each large input, {args.startup_runs} on `12 34`;"
           " the commands of a row alternate.")
     if args.smoke:
@@ -352,6 +351,21 @@ class _Tee(io.TextIOBase):
 
     def flush(self):
         self.out.flush()
+
+
+def framed(run):
+    """`run`, which prints a report's tables and returns the exit status,
+    with the report's frame around them: the machine's line first, how
+    long the run took last."""
+    def whole():
+        started = time.monotonic()
+        print(machine())
+        print()
+        status = run()
+        print(f"This run took {time.monotonic() - started:.0f} s.")
+        return status
+
+    return whole
 
 
 def report_written(program, parser, args, run):

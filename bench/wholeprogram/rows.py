@@ -204,30 +204,29 @@ Growth = collections.namedtuple("Growth", "peaks input_growth")
 def memory_growth(build, scale):
     """Prints one line: the peak RSS of `12 34` and of two tokens of a
     quarter of the size and of the whole, through a pipe. Returns False
-    when a value was wrong, and the three peaks in KiB."""
+    when a value was wrong, and the Growth."""
     token = int(256 * MIB * scale)
+    quarter_mib, large_mib = max(1, token // 4 // MIB), max(1, token // MIB)
 
-    def two_tokens(size):
+    def two_tokens(mib):
         def feed(pipe):
             block = b"7" * MIB
             for i in range(2):
                 if i:
                     pipe.write(b" ")
-                for _ in range(max(1, size // MIB)):
+                for _ in range(mib):
                     pipe.write(block)
             pipe.write(b"\n")
         return feed
 
     small, _ = peak_rss(build.digitsum, feed=lambda pipe: pipe.write(b"12 34\n"))
-    quarter, quarter_output = peak_rss(build.digitsum, feed=two_tokens(token // 4))
-    large, output = peak_rss(build.digitsum, feed=two_tokens(token))
+    quarter, quarter_output = peak_rss(build.digitsum, feed=two_tokens(quarter_mib))
+    large, output = peak_rss(build.digitsum, feed=two_tokens(large_mib))
     print(f"- Peak RSS through a pipe: {small} KiB for `12 34`, {quarter} KiB for two"
-          f" {max(1, token // 4 // MIB)} MiB tokens, {large} KiB for two"
-          f" {max(1, token // MIB)} MiB tokens (growth from the smaller tokens to the"
-          f" larger {large - quarter} KiB)")
+          f" {quarter_mib} MiB tokens, {large} KiB for two {large_mib} MiB tokens (growth from"
+          f" the smaller tokens to the larger {large - quarter} KiB)")
     ok = check("piped tokens", quarter_output, b"2147483647")
-    longer = 2 * (max(1, token // MIB) - max(1, token // 4 // MIB)) * MIB
-    growth = Growth([small, quarter, large], longer)
+    growth = Growth([small, quarter, large], 2 * (large_mib - quarter_mib) * MIB)
     return check("piped tokens", output, b"2147483647") and ok, growth
 
 
