@@ -114,19 +114,23 @@ def prompt_examples(text):
     return examples
 
 
+def printed_by(words, folder, env):
+    """What a command prints, standard output and standard error together,
+    run from `folder` with standard input empty."""
+    result = subprocess.run(words, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=TIMEOUT,
+                            check=False)
+    return result.stdout.decode(errors="replace")
+
+
 def run_markdown(example, folder, env):
-    result = subprocess.run(["bash", "-c", example.command], cwd=folder, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, timeout=TIMEOUT, check=False)
     shown = "".join(line + "\n" for line in example.output)
-    return result.stdout.decode(errors="replace"), shown
+    return printed_by(["bash", "-c", example.command], folder, env), shown
 
 
 def run_prompt(example, folder, env, emulator):
-    result = subprocess.run(emulator + ["cmd", "/c", example.command], cwd=folder, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, timeout=TIMEOUT, check=False)
-    printed = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+    printed = printed_by(emulator + ["cmd", "/c", example.command], folder, env)
+    printed = printed.replace("\r\n", "\n")
     if printed.endswith("\n"):
         printed = printed[:-1]
     return printed, "\n".join(example.output)
