@@ -6,6 +6,7 @@
 #include "io/descriptor.hpp"
 #include "io/descriptor_input.hpp"
 #include "io/file_tokens.hpp"
+#include "read/read_plan.hpp"
 #include "scan/registry.hpp"
 
 #include <algorithm>
@@ -36,15 +37,12 @@ int fail(const char* what, int error) {
 }  // namespace
 
 int main() {
-  // 256 KiB: a quarter of an enlarged pipe, and half of a typical L2 cache,
-  // so a block copied out of the kernel is still in cache when it is
-  // scanned. Aligned to a cache line: the kernel copied into a block 16
-  // bytes past one four times slower. In static storage, whose pages cost
+  // Aligned to a cache line: the kernel copied into a block 16 bytes past
+  // one four times slower. In static storage, whose pages cost
   // nothing until a read fills them: on the stack, the probes of a hardened
   // build would touch them all at start-up, and the heap would need the C++
   // run time's operator new or a failure path of its own.
-  constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
-  alignas(64) static std::array<char, kBlockSize> block;
+  alignas(64) static std::array<char, digitsum::kBlockSize> block;
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
   const bool ends_at_ctrl_z = digitsum::prepare_standard_input();
   digitsum::DescriptorInput input(digitsum::kStandardInput,

@@ -25,6 +25,10 @@ struct ReadPlan {
   friend bool operator==(const ReadPlan&, const ReadPlan&) = default;
 };
 
+// The block every read asks for, in order or in a chunk. 256 KiB: a
+// quarter of an enlarged pipe, and half of a typical L2 cache, so a block
+// copied out of the kernel is still in cache when it is scanned.
+inline constexpr std::size_t kBlockSize = std::size_t{256} << 10U;
 // What a thread takes at a time: large enough that taking one is rare,
 // small enough that the last ones leave no thread idle for long, and that
 // a window of them is little to read in vain.
@@ -117,7 +121,7 @@ static_assert(kRampChunks <= 2 * kWindowPerThread && kMaxWindow % kMaxThreads ==
 namespace plan_checks {
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20U;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30U;
-constexpr std::size_t kBlock = std::size_t{256} << 10U;
+constexpr std::size_t kBlock = kBlockSize;
 static_assert(divide_up(0, 3) == 0 && divide_up(6, 3) == 2 && divide_up(7, 3) == 3 &&
               divide_up(~std::uint64_t{0}, 2) == std::uint64_t{1} << 63U);
 static_assert(square_root(0) == 0 && square_root(80) == 8 && square_root(81) == 9 &&
