@@ -98,7 +98,7 @@ const bool kRegistered = (register_scans(), true);
 // cppcheck-suppress constParameterCallback
 void BM_digit_sum(benchmark::State& state) {
   digitsum::TokenSummary first;
-  static_cast<void>(digitsum::append(first, "99999", digitsum::portable_byte_scanner()));
+  static_cast<void>(digitsum::append(first, "99999", *digitsum::byte_scanners().front()));
   const digitsum::TokenSummary second = first;
   for (auto _ : state) {
     benchmark::DoNotOptimize(digitsum::digit_sum(first, second));

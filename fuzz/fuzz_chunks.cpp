@@ -13,12 +13,12 @@
 
 #include "core/chunk_summary.hpp"
 #include "core/digit_sum.hpp"
-#include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
 #include "support/chunks.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
+#include "support/token_reader.hpp"
 #include "text/decimal.hpp"
 
 #include <cstddef>
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     digitsum::testing_support::ScriptedSource source({input});
     std::vector<char> block(64);
-    digitsum::TokenReader reader(source, block, *scanner);
+    digitsum::testing_support::TokenReader reader(source, block, *scanner);
     const digitsum::TokenSummary first = reader.next_token();
     const digitsum::TokenSummary second = reader.next_token();
     const FirstTokens from_whole = digitsum::first_tokens(whole);

@@ -1,19 +1,23 @@
-// What the program runs from its input to the text it prints (value_text),
-// and its pause read, against the literal algorithm on strings, with every
-// byte scanner the processor runs. The first two bytes choose the block size
-// of the reader and the size of the pieces the input arrives in, so token
-// and block boundaries fall everywhere; the rest is standard input.
+// What the program runs from a stream to the text it prints
+// (read_stream_tokens, value_text), and its pause read, against the literal
+// algorithm on strings, with every byte scanner the processor runs. The
+// first two bytes choose the block size of the reader and the size of the
+// pieces the input arrives in, so token and block boundaries fall
+// everywhere; the rest is standard input.
 
-#include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
 #include "core/value_text.hpp"
+#include "read/pause.hpp"
+#include "read/stream_tokens.hpp"
 #include "support/reference.hpp"
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
 #include "support/summaries.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     digitsum::testing_support::ScriptedSource source(
         digitsum::testing_support::pieces_of(input, piece_size));
     std::vector<char> block(block_size);
-    digitsum::TokenReader reader(source, block, *scanner);
-    const digitsum::DecimalText printed = digitsum::value_text(reader);
-    reader.skip_integer();
-    const digitsum::TokenSummary left = reader.next_token();
-    if (printed.view() != expected || source.reads_after_end() > 1 || left != expected_left) {
+    const digitsum::InputTokens read = digitsum::read_stream_tokens(source, block, *scanner);
+    // The reader stops at the end of input, and asks no more after it.
+    const int reads_after_end = source.reads_after_end();
+    const digitsum::DecimalText printed =
+        digitsum::value_text(read.tokens.first, read.tokens.second);
+    const std::span<const char> held =
+        digitsum::skip_integer(read.held(block), source, block, *scanner);
+    // What a later read finds: the bytes the pause left, then the rest.
+    std::string rest(held.begin(), held.end());
+    std::array<char, 64> more{};
+    for (std::size_t got = 1; got != 0;) {
+      got = source.read_some(more);
+      rest.append(more.data(), got);
+    }
+    const digitsum::TokenSummary left =
+        digitsum::testing_support::summary_of(digitsum::reference::tokens(rest, 1)[0]);
+    if (read.error != 0 || printed.view() != expected || reads_after_end > 1 ||
+        left != expected_left) {
       __builtin_trap();
     }
   }

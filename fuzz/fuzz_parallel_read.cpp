@@ -1,27 +1,29 @@
-// The chunked reader of large files against a reader in order, on a file
-// made of the input: its chunks done in an order the input picks, while the
-// file fails a read, ends early or reads short where the input says. The
-// header is four bytes:
+// The shared state of the threaded reader against a reader in order, on a
+// file made of the input: read by virtual readers whose reads are made in
+// an order the input picks, one of them perhaps never coming back, while
+// the file fails a read, ends early or reads short where the input says.
+// The header is five bytes:
 //   [0] the block size, 1 to 16 bytes
 //   [1] the chunk size, 1 to 64 bytes
-//   [2] the order the chunks are done in (a seed; 0 is in order)
+//   [2] the order the reads are made in (a seed; 0 is in order)
 //   [3] the fault: none, a failed read, an early end or short reads, and
 //       where (its offset is [3] * 3 modulo the file's length)
+//   [4] the readers, 1 to 8, and in its high bits which read of the run
+//       never comes back (none when 0)
 // The joined prefix, finished in order, must give what the reader in order
-// gives: the same error, or the same tokens and the same place after them.
+// gives: the same error, or the same tokens and the same place after them;
+// and the read must end unless the read that never came back was needed.
 
-#include "read/read_prefix.hpp"
+#include "read/read_plan.hpp"
 #include "scan/registry.hpp"
 #include "support/in_order_reader.hpp"
-#include "support/read_in_chunk_order.hpp"
 #include "support/synthetic_file.hpp"
+#include "support/virtual_readers.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -47,43 +49,57 @@ Faults faults_of(std::uint8_t code, std::uint64_t length) {
   return faults;
 }
 
-// The chunk indexes 0 .. n - 1 in the order `seed` picks.
-std::vector<std::size_t> order_of(std::uint8_t seed, std::size_t n) {
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::uint32_t state = seed * 2654435761U | 1U;
-  for (std::size_t i = n; seed != 0 && i > 1; --i) {
-    state ^= state << 13U;  // xorshift32, for a Fisher-Yates shuffle
-    state ^= state >> 17U;
-    state ^= state << 5U;
-    std::swap(order[i - 1], order[state % i]);
+// Picks the read to make next among those in hand: the first, or one
+// drawn from the seed; the `lost`-th pick, if not 0, is a read given up.
+class Picker {
+ public:
+  Picker(std::uint8_t seed, unsigned lost) noexcept
+      : seed_(seed), state_(seed * 2654435761U | 1U), lost_(lost) {}
+
+  std::size_t operator()(std::span<const digitsum::testing_support::Pending> in_hand) noexcept {
+    ++picks_;
+    state_ ^= state_ << 13U;  // xorshift32
+    state_ ^= state_ >> 17U;
+    state_ ^= state_ << 5U;
+    const std::size_t index = seed_ == 0 ? 0 : state_ % in_hand.size();
+    return picks_ == lost_ ? in_hand.size() + index : index;
   }
-  return order;
-}
+
+ private:
+  std::uint8_t seed_;
+  std::uint32_t state_;
+  unsigned lost_;
+  unsigned picks_ = 0;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) {
+  constexpr std::size_t kHeader = 5;
+  if (size < kHeader) {
     return 0;
   }
   const std::size_t block_size = 1 + data[0] % 16;
   const std::uint64_t chunk_size = 1 + data[1] % 64;
-  std::string bytes(reinterpret_cast<const char*>(data + 4), size - 4);
+  const std::size_t readers = 1 + data[4] % 8;
+  const unsigned lost = data[4] / 8U;
+  const std::string bytes(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
   const Faults faults = faults_of(data[3], bytes.size());
-  const SyntheticFile file({digitsum::testing_support::text(std::move(bytes))}, faults);
+  const SyntheticFile file({digitsum::testing_support::text(bytes)}, faults);
   const digitsum::ByteScanner& scanner = digitsum::best_byte_scanner();
 
-  std::vector<char> block(block_size);
-  const digitsum::ReadPrefix prefix = digitsum::testing_support::read_in_chunk_order(
-      file, 0, file.length(), chunk_size,
-      [order = data[2]](std::size_t chunks) { return order_of(order, chunks); }, block, scanner);
+  const digitsum::ReadPlan plan{readers, chunk_size, 0, 2 * readers, 2};
+  const digitsum::testing_support::VirtualRead read =
+      digitsum::testing_support::read_with_virtual_readers(
+          digitsum::testing_support::FileView(file), 0, file.length(), plan, block_size, readers,
+          Picker(data[2], lost), scanner);
 
-  const SyntheticFile again({digitsum::testing_support::text(
-                                std::string(reinterpret_cast<const char*>(data + 4), size - 4))},
-                            faults);
+  const SyntheticFile again({digitsum::testing_support::text(bytes)}, faults);
   const auto expected = digitsum::testing_support::read_in_order(again, 0, block_size, scanner);
-  if (!digitsum::testing_support::same_as(digitsum::tokens_read(prefix), expected)) {
+  // A lost read may have been one the prefix needed and nobody could read
+  // again: then the read does not end, and only that is allowed.
+  if ((read.stuck && lost == 0) ||
+      (!read.stuck && !digitsum::testing_support::same_as(read.tokens, expected))) {
     __builtin_trap();
   }
   return 0;

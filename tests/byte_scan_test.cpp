@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, ByteScan, testing::ValuesIn(digitsum::byte_sc
 TEST(ByteScanners, ThePortableOneComesFirstAndTheBestIsRunnable) {
   const auto all = digitsum::byte_scanners();
   ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.front(), &digitsum::portable_byte_scanner());
-  EXPECT_TRUE(digitsum::portable_byte_scanner().supported());
+  EXPECT_EQ(all.front()->name, "word");
+  EXPECT_TRUE(all.front()->supported());
   const ByteScanner& best = digitsum::best_byte_scanner();
   EXPECT_TRUE(best.supported());
   // Nothing after the best one runs here: it is the fastest that does.

@@ -1,6 +1,5 @@
 #include "core/chunk_summary.hpp"
 #include "core/digit_sum.hpp"
-#include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
 #include "support/chunks.hpp"
 #include "support/print_summary.hpp"
@@ -9,6 +8,7 @@
 #include "support/scanners.hpp"
 #include "support/scripted_source.hpp"
 #include "support/summaries.hpp"
+#include "support/token_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -291,7 +291,7 @@ TEST(ChunkJoin, RandomCutsMatchTheSequentialReader) {
       digitsum::testing_support::ScriptedSource source(
           digitsum::testing_support::pieces_of(input, pick(1, 20 * scale)));
       std::vector<char> buffer(pick(1, 40 * scale));
-      digitsum::TokenReader reader(source, buffer, *scanner);
+      digitsum::testing_support::TokenReader reader(source, buffer, *scanner);
       ASSERT_EQ(tokens.first, reader.next_token()) << where();
       ASSERT_EQ(tokens.second, reader.next_token()) << where();
       const auto expected = digitsum::reference::tokens(input, 2);

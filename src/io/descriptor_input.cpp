@@ -8,7 +8,7 @@ namespace digitsum {
 static_assert(ByteSource<DescriptorInput>);
 
 std::size_t DescriptorInput::read_some(std::span<char> buffer) noexcept {
-  if (error_ != 0 || at_end_marker_) {
+  if (error_ != 0 || at_end_) {
     return 0;
   }
   const Transfer got = read_descriptor(fd_, buffer);
@@ -16,13 +16,15 @@ std::size_t DescriptorInput::read_some(std::span<char> buffer) noexcept {
     error_ = got.error;
     return 0;
   }
+  at_end_ = got.bytes == 0;
   if (end_marker_ == nullptr) {
     return got.bytes;
   }
+  // The marker ends the input; the bytes before it are the last.
   const char* const first = buffer.data();
   const char* const last = first + got.bytes;
   const char* const marker = end_marker_(first, last);
-  at_end_marker_ = marker != last;
+  at_end_ = at_end_ || marker != last;
   return static_cast<std::size_t>(marker - first);
 }
 

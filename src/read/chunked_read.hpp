@@ -3,296 +3,370 @@
 
 #include "core/chunk_summary.hpp"
 #include "core/transfer.hpp"
-#include "read/positioned_source.hpp"
 #include "read/read_plan.hpp"
 #include "read/read_prefix.hpp"
 #include "read/read_run.hpp"
-#include "read/thread_crew.hpp"
-#include "scan/byte_scanner.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <span>
+#include <optional>
 
 namespace digitsum {
 
-// The bytes [prefix.at(), end) of a file, read by any number of threads at
-// once, chunk by chunk, each thread with a buffer of its own, and joined in
-// order onto `prefix` as the chunks are done. A thread takes chunk i only
-// while i is within the window of the first chunk not yet joined, j: below
-// j + min(window, ramp + j). Past it, the thread sleeps until j moves.
-// Once what is joined settles the tokens, or a chunk does, or a read fails
-// or finds the file's end, no later chunk is needed, and the threads stop.
+// One read a reader is to make: `size` bytes at offset `at`.
+struct Claim {
+  std::uint64_t at = 0;
+  std::size_t size = 0;
+};
+
+// The bytes [prefix.at(), end) of a file, read by several readers at once
+// and joined in order onto `prefix`: which reader reads what, and what has
+// been read. It makes no read itself and knows nothing of threads: each
+// reader asks next() for a read, makes it, and hands the result to
+// complete(), and whoever calls either holds the one lock that guards the
+// whole object.
 //
-// Why the value is exact. Joining is concat of the prefix with each chunk's
-// summary in order, which gives the summary of the bytes read
-// (chunk_summary.cpp shows why), and it stops where a reader of the file in
-// order would: at the first chunk whose joining finishes the prefix (the
-// tokens are settled, or the file ended there, or a read there failed while
-// they were not). A failed read or the file's end counts only there, after
-// the bytes before it are joined (ReadPrefix::join), so an error past the
-// point where the tokens settle changes nothing, as for a reader in order,
-// which never reads that far. Chunks are whole blocks from where the reader
-// in order would stand (plan_read), so while reads are whole, each read
-// here is one that reader makes, at the same offset and of the same size: a
-// fault anywhere inside a read, not only at its first byte, fails both
-// readers' read alike, and whether that read is needed is decided by the
-// same bytes before it.
+// The bytes past the prefix are cut into runs, consecutive in the file,
+// each read in order a block at a time by at most one reader. A run's bytes
+// read so far are summarised; those of the first run are joined onto the
+// prefix as soon as they are read, and a run is dropped once joined to its
+// end. So the prefix is always the summary of the file's first bytes in
+// order (concat is exact, chunk_summary.cpp shows why), and the read is
+// finished, as a reader in order is, as soon as that summary settles the
+// tokens, or the run it reaches failed or met the end there: the failure
+// or end of a run further on counts only once the prefix reaches it. Every
+// read is of whole blocks from where a reader in order stands, so a fault
+// anywhere inside a read fails both readers' read alike.
 //
-// Who joins. The prefix belongs to one thread at a time, the joiner, which
-// holds it while joining chunk i and then arrives at chunk i + 1. A chunk's
-// reader arrives once its slot is written. arrivals counts both; the one
-// that finds the other already there (fetch_add returns 1) joins the chunk
-// and goes on to the next as the joiner, the other goes on with its own
-// work. So no one waits on a lock: a thread that finishes a chunk joins
-// what is done in order from the prefix as far as it reaches. Chunk 0
-// starts with the joiner there.
+// Which reader reads what only decides how fast the prefix grows and how
+// much is read in vain, never what is joined:
+// - A reader goes on with its run, a block at a time.
+// - A reader without one takes, in turn: a run that nobody reads, the next
+//   chunk within the window, or the rest of the first run that has bytes
+//   past the block its reader is reading now (its reader stops at that
+//   block).
+// - The first run's reader may be slow: descheduled, sharing a CPU, or
+//   stalled. A reader that has read two blocks while the prefix did not
+//   move takes the first run over from where the prefix stands, and reads
+//   again the block its reader is inside of: whichever of the two reads
+//   comes back first counts, and the other is dropped. A block is read
+//   again at most once, so a read that hangs holds two readers at most.
+// - Nothing at or past the point where a run settles the tokens on its
+//   own, fails or ends is read.
 //
-// The ring. Chunk i's result is slot i % window. The joiner empties a
-// slot as it joins its chunk, before it publishes j = i + 1; chunk
-// i + window, the slot's next, may be taken only once j > i, so a slot
-// holds one chunk at a time.
-//
-// Why reading stops. At any moment the chunks taken and not joined lie in
-// [j, j + min(window, ramp + j)), so the bytes read past the joined prefix
-// are at most a window of chunks, and, since j chunks are joined, the
-// bytes read in all are at most twice those joined plus `ramp` chunks and
-// a block for each thread that had one in hand when the reading stopped.
-// The joiner waits at the chunk right after the joined prefix (its
-// arrivals is 1 before its reader arrives), and no one changes the prefix
-// meanwhile, so that chunk's reader sees it, and after each block asks
-// whether the prefix followed by what it has read of the chunk settles the
-// tokens. Whether the deciding bytes lie in one chunk or run across
-// several, the read of the chunk they end in stops within a block of them
-// once the chunks before it are joined, as a reader in order would.
-// last_needed_ only falls, and falls to chunk k only when chunk k settles
-// the input on its own (settles(): then the prefix up to it settles too) or
-// after the prefix, its read failed or found the file's end, or the joined
-// prefix finished at k. In each case the joiner stops at k at the latest,
-// so it never arrives at a chunk past last_needed_, and a reader may leave
-// such a chunk half read without arriving: no one joins it. Threads check
-// last_needed_ before each read, so once it falls they stop after the
-// block in hand, and every fall wakes the sleepers, which then find their
-// chunk not needed. So a failed read ends the run as soon as its chunk is
-// the first not joined. Every chunk up to the final last_needed_ is taken
-// (they are taken in order, and a thread stops taking only past it); the
-// one at j is always within the window, so someone reads it to its end or
-// to where it stops, and arrives; so when every thread is done the prefix
-// has finished, or it reaches `end` with every chunk joined.
-//
-// Why each memory order is enough.
-// - arrivals, acq_rel: the second to arrive reads what the first wrote (the
-//   slot, or the prefix); the reader's acquire load in settles_after_prefix
-//   pairs with the joiner's release and makes the prefix visible.
-// - joined_, release by the joiner after it empties a slot, acquire by
-//   each taker before it writes one: the emptying happens first.
-// - moves_, release increments after each change of joined_ or
-//   last_needed_, acquire loads before a sleeper checks them again: a
-//   sleeper that saw the old count either sees the change or sleeps on a
-//   word that has moved, which wait() does not sleep on, or is woken.
-// - next_ and last_needed_, relaxed: next_ only hands out distinct
-//   chunks, and last_needed_ only spares work; a stale value makes a thread
-//   read a block more, never changes what is joined (the joiner stops by
-//   its own test of the prefix), and is bounded by the window.
-template <PositionedSource File, ThreadCrew Crew>
+// The window. A new chunk k is taken only while k < j + min(window, ramp +
+// j), j the first chunk not joined to its end, and the window is two
+// chunks for each reader (at most plan.window): so the bytes read past the
+// prefix are at most a window of chunks and, since j chunks are joined,
+// the bytes read in all at most twice those joined plus `ramp` chunks,
+// besides the blocks read again.
 class ChunkedRead {
  public:
+  // Readers are numbered from 0; at most kMaxThreads.
+  static constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
+
   // Reads up to `end` in chunks of plan.chunk_size (the last may be
-  // shorter), within the plan's window and ramp, clamped to the ring.
-  ChunkedRead(const File& file, ReadPrefix& prefix, std::uint64_t end, const ReadPlan& plan,
-              Crew& crew, const ByteScanner& scanner) noexcept
-      : file_(file),
-        prefix_(prefix),
+  // shorter) in blocks of `block_size`, within the plan's window and ramp.
+  ChunkedRead(const ReadPrefix& prefix, std::uint64_t end, const ReadPlan& plan,
+              std::size_t block_size) noexcept
+      : prefix_(prefix),
         begin_(prefix.at()),
-        chunk_size_(plan.chunk_size),
-        chunks_(chunks_between(prefix.at(), end, plan.chunk_size)),
-        end_(std::min(end, begin_ + chunks_ * chunk_size_)),
+        end_(end),
+        needed_end_(end),
+        chunk_size_(std::max<std::uint64_t>(plan.chunk_size, 1)),
+        block_size_(std::max<std::size_t>(block_size, 1)),
         window_(std::clamp<std::size_t>(plan.window, 1, kMaxWindow)),
         ramp_(std::clamp<std::size_t>(plan.ramp, 1, window_)),
-        crew_(crew),
-        scanner_(scanner),
-        last_needed_(chunks_ - 1) {
-    slots_.front().arrivals.store(1, std::memory_order_relaxed);
+        next_chunk_at_(begin_) {
+    finish_if_done();
   }
 
-  // Where the chunks end: `end`, or short of it where more chunks than a
-  // size_t counts would be needed; the rest is left to be read in order.
-  [[nodiscard]] std::uint64_t end() const noexcept { return end_; }
-
-  // Reads chunk 0, which no one else takes, then works as the others do:
-  // for the thread that is already running, whose caches and clock are
-  // warm, while the threads it starts wake up, as every other chunk waits
-  // for the first.
-  void lead(std::span<char> buffer) noexcept {
-    read(0, buffer);
-    work(buffer);
+  // The reader `seat` will ask for reads: the window grows by its share.
+  // One that never comes, as its thread could not start, is taken away.
+  void add_reader(std::size_t seat) noexcept {
+    ++readers_;
+    seats_[seat] = {joined_moves_, 0};
   }
+  void remove_reader() noexcept { --readers_; }
 
-  // Takes chunks in order from chunk 1, each once its turn in the window
-  // comes, reads them and hands them on, until no chunk is left that is
-  // needed.
-  void work(std::span<char> buffer) noexcept {
-    for (;;) {
-      const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-      if (index >= chunks_ || !await_turn(index)) {
-        return;
+  // Whether no read is needed any more: the prefix has finished, or has
+  // reached `end`.
+  [[nodiscard]] bool finished() const noexcept { return finished_; }
+
+  // What is joined so far; final once finished().
+  [[nodiscard]] const ReadPrefix& prefix() const noexcept { return prefix_; }
+
+  // The next read for reader `seat`, which has none in hand, or none while
+  // there is nothing for it to read now.
+  [[nodiscard]] std::optional<Claim> next(std::size_t seat) noexcept {
+    if (finished_) {
+      return std::nullopt;
+    }
+    const std::size_t mine = run_of(seat);
+    if (const std::optional<Claim> taken = take_over_stuck_front(seat, mine)) {
+      return taken;
+    }
+    if (mine != kNone && left(run(mine)) != 0) {
+      return claim_next(run(mine));
+    }
+    leave(mine);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (Run& r = run(i); r.reader == kNobody && left(r) != 0) {
+        r.reader = seat;
+        return claim_next(r);
       }
-      read(index, buffer);
     }
+    if (next_chunk_at_ < std::min(end_, needed_end_) && next_chunk_at_ < window_end() &&
+        count_ < kMaxRuns) {
+      const std::uint64_t stop = std::min(end_, next_chunk_at_ + chunk_size_);
+      Run& r = push(fresh(next_chunk_at_, stop));
+      next_chunk_at_ = stop;
+      r.reader = seat;
+      return claim_next(r);
+    }
+    return take_over_rest(seat);
   }
 
-  // Reads chunk `index` into `buffer`, a block at a time, then hands it on.
-  // Each chunk is read once, from any thread, in any order that keeps it
-  // below j + window; work() keeps within the ramp too. The prefix is final
-  // only when every thread is done.
-  void read(std::size_t index, std::span<char> buffer) noexcept {
-    if (fill(index, buffer)) {
-      arrive(index);
+  // Reader `seat` made the read `claim`, which gave `got`, and `summary`
+  // is that of the bytes it got. Of a block read twice, the first result
+  // counts and the other is dropped; so is the result of a reader whose
+  // run was cut short before its block.
+  void complete(std::size_t seat, const Claim& claim, const Transfer& got,
+                const ChunkSummary& summary) noexcept {
+    const std::uint64_t window = window_end();
+    if (const std::size_t i = run_read_by(seat, claim); i != kNone) {
+      Run& r = run(i);
+      r.in_flight = 0;
+      r.read_again = false;
+      if (got.error != 0) {
+        r.done.error = got.error;
+      } else if (got.bytes == 0) {
+        r.done.ended = true;
+      } else {
+        r.done.summary = concat(r.done.summary, summary);
+        r.at += got.bytes;
+      }
+      if (r.done.error != 0 || r.done.ended || settles(r.done.summary)) {
+        needed_end_ = std::min(needed_end_, r.at);
+      }
+      join();
     }
+    Seat& me = seats_[seat];
+    me.quiet = joined_moves_ == me.seen_moves ? me.quiet + 1 : 0;
+    me.seen_moves = joined_moves_;
+    news_ = news_ || finished_ || window_end() != window;
   }
 
-  // Whether a thread more could still take a chunk that is needed.
-  [[nodiscard]] bool wants_threads() const noexcept {
-    return next_.load(std::memory_order_relaxed) <= last_needed_.load(std::memory_order_relaxed);
+  // Whether readers that found nothing to read may find something now, or
+  // the read has finished, since this was last asked.
+  [[nodiscard]] bool take_news() noexcept {
+    const bool news = news_;
+    news_ = false;
+    return news;
   }
 
  private:
-  // Not aligned to a cache line: a slot is written once a block, so two
-  // that share a line cost next to nothing, and an over-aligned object on
-  // the stack asks every target's compiler to realign its frame.
-  struct Slot {
-    ReadRun run;
-    // The chunk's reader and the joiner each arrive here once, in either
-    // order; the second to arrive joins the chunk.
-    std::atomic<unsigned> arrivals{0};
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  // The chunks of a window and the runs cut from them for takers.
+  static constexpr std::size_t kMaxRuns = kMaxWindow + kMaxThreads;
+  // Reads a reader makes while the prefix stands still before it takes the
+  // prefix's reader for stuck.
+  static constexpr unsigned kStuckAfter = 2;
+
+  struct Run {
+    std::uint64_t start = 0;  // its first byte not joined
+    std::uint64_t at = 0;     // its next byte to read: [start, at) is in `done`
+    std::uint64_t stop = 0;   // where it ends
+    ReadRun done;             // the bytes read and not joined, and how reading stopped
+    std::size_t reader = kNobody;
+    // Its reader is reading the block of this many bytes at `at`, if not 0.
+    std::size_t in_flight = 0;
+    // That block is being read again by `reader`, for `was_reader`, which
+    // was stuck inside its read of it.
+    bool read_again = false;
+    std::size_t was_reader = kNobody;
   };
 
-  [[nodiscard]] static std::size_t chunks_between(std::uint64_t begin, std::uint64_t end,
-                                                  std::uint64_t chunk_size) noexcept {
-    const std::uint64_t chunks = divide_up(end - begin, chunk_size);
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunks, std::numeric_limits<std::size_t>::max()));
-  }
+  // What each reader has seen of the prefix: it moved when joined_moves_
+  // changed; `quiet` counts its reads since it last did.
+  struct Seat {
+    std::uint64_t seen_moves = 0;
+    unsigned quiet = 0;
+  };
 
-  [[nodiscard]] Slot& slot(std::size_t index) noexcept { return slots_[index % window_]; }
+  [[nodiscard]] Run& run(std::size_t i) noexcept { return runs_[(head_ + i) % kMaxRuns]; }
 
-  [[nodiscard]] bool needed(std::size_t index) const noexcept {
-    return index <= last_needed_.load(std::memory_order_relaxed);
-  }
-
-  // The first chunk past the window: j + min(window, ramp + j).
-  [[nodiscard]] std::size_t window_end() const noexcept {
-    const std::size_t joined = joined_.load(std::memory_order_acquire);
-    return joined + std::min(window_, ramp_ + std::min(joined, window_));
-  }
-
-  // Sleeps until chunk `index` is within the window; false when it is no
-  // longer needed.
-  [[nodiscard]] bool await_turn(std::size_t index) noexcept {
-    for (;;) {
-      const std::uint32_t seen = moves_.load(std::memory_order_acquire);
-      if (!needed(index)) {
-        return false;
+  [[nodiscard]] std::size_t run_of(std::size_t seat) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (run(i).reader == seat) {
+        return i;
       }
-      if (index < window_end()) {
-        return true;
+    }
+    return kNone;
+  }
+
+  // The run whose block in flight is the read `claim` of reader `seat`.
+  [[nodiscard]] std::size_t run_read_by(std::size_t seat, const Claim& claim) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Run& r = run(i);
+      if (r.in_flight != 0 && r.at == claim.at &&
+          (r.reader == seat || (r.read_again && r.was_reader == seat))) {
+        return i;
       }
-      crew_.wait(moves_, seen);
+    }
+    return kNone;
+  }
+
+  [[nodiscard]] static bool over(const Run& r) noexcept {
+    return r.done.error != 0 || r.done.ended || r.at == r.stop;
+  }
+
+  // The bytes of `r` still to be read, past the block in flight.
+  [[nodiscard]] std::uint64_t left(const Run& r) const noexcept {
+    const std::uint64_t from = r.at + r.in_flight;
+    const std::uint64_t to = std::min(r.stop, needed_end_);
+    return over(r) || from >= to ? 0 : to - from;
+  }
+
+  [[nodiscard]] Claim claim_next(Run& r) const noexcept {
+    r.in_flight = static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, r.stop - r.at));
+    return {r.at, r.in_flight};
+  }
+
+  // The first chunk past the window: j + min(window, ramp + j), window
+  // two chunks for each reader.
+  [[nodiscard]] std::uint64_t window_end() const noexcept {
+    const std::uint64_t j = (joined_ - begin_) / chunk_size_;
+    const std::uint64_t window =
+        std::min<std::uint64_t>(window_, std::uint64_t{kWindowPerThread} * readers_);
+    return begin_ + (j + std::min<std::uint64_t>(window, ramp_ + j)) * chunk_size_;
+  }
+
+  // Run `i`, if any, loses its reader; what is left of it is for the next
+  // reader that looks.
+  void leave(std::size_t i) noexcept {
+    if (i != kNone) {
+      run(i).reader = kNobody;
+      news_ = news_ || left(run(i)) != 0;
     }
   }
 
-  // Tells the sleepers that the window or last_needed_ moved.
-  void moved() noexcept {
-    moves_.fetch_add(1, std::memory_order_release);
-    crew_.wake(moves_);
+  [[nodiscard]] static Run fresh(std::uint64_t start, std::uint64_t stop) noexcept {
+    Run r;
+    r.start = start;
+    r.at = start;
+    r.stop = stop;
+    return r;
   }
 
-  // No chunk after `index` is needed.
-  void needed_up_to(std::size_t index) noexcept {
-    std::size_t last = last_needed_.load(std::memory_order_relaxed);
-    while (index < last) {
-      if (last_needed_.compare_exchange_weak(last, index, std::memory_order_relaxed)) {
-        moved();
-        return;
+  Run& push(const Run& r) noexcept {
+    Run& slot = run(count_);
+    slot = r;
+    ++count_;
+    return slot;
+  }
+
+  // Reader `seat`, having read kStuckAfter blocks while the prefix stood
+  // still, takes over the first run, whose reader is inside a read that
+  // nobody reads again yet, and reads that block itself. Its own run, if it
+  // has one, is left for the next taker.
+  [[nodiscard]] std::optional<Claim> take_over_stuck_front(std::size_t seat,
+                                                           std::size_t mine) noexcept {
+    if (count_ == 0 || seats_[seat].quiet < kStuckAfter) {
+      return std::nullopt;
+    }
+    Run& front = run(0);
+    if (front.reader == seat || front.reader == kNobody || front.in_flight == 0 ||
+        front.read_again || front.at >= needed_end_) {
+      return std::nullopt;
+    }
+    leave(mine);
+    seats_[seat].quiet = 0;
+    front.was_reader = front.reader;
+    front.reader = seat;
+    front.read_again = true;
+    return claim_next(front);
+  }
+
+  // The rest of the first run with bytes past its block in flight: its
+  // reader stops at that block.
+  [[nodiscard]] std::optional<Claim> take_over_rest(std::size_t seat) noexcept {
+    if (count_ == kMaxRuns) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Run& r = run(i);
+      if (r.reader == kNobody || left(r) == 0) {
+        continue;
       }
+      const std::uint64_t cut = r.at + r.in_flight;
+      // Those after it move up one place to make room.
+      for (std::size_t k = count_; k > i + 1; --k) {
+        run(k) = run(k - 1);
+      }
+      ++count_;
+      Run& rest = run(i + 1);
+      rest = fresh(cut, run(i).stop);
+      run(i).stop = cut;
+      rest.reader = seat;
+      return claim_next(rest);
+    }
+    return std::nullopt;
+  }
+
+  // Joins what the first runs have read onto the prefix, dropping each run
+  // once joined to its end, until one has nothing read yet or the prefix
+  // finishes.
+  void join() noexcept {
+    while (count_ != 0 && !finished_) {
+      Run& front = run(0);
+      const bool ended = over(front);
+      if (front.at == front.start && !ended) {
+        break;
+      }
+      prefix_.join(front.done);
+      if (front.at != front.start) {
+        ++joined_moves_;
+      }
+      joined_ = front.at;
+      if (ended) {
+        head_ = (head_ + 1) % kMaxRuns;
+        --count_;
+        news_ = true;
+      } else {
+        front.start = front.at;
+        front.done = {};
+      }
+      finish_if_done();
     }
   }
 
-  // Summarises the chunk into its slot; false when it is no longer needed
-  // and is left unfinished.
-  [[nodiscard]] bool fill(std::size_t index, std::span<char> buffer) noexcept {
-    ReadRun& run = slot(index).run;
-    const std::uint64_t from = begin_ + static_cast<std::uint64_t>(index) * chunk_size_;
-    const std::uint64_t to = std::min(end_, from + chunk_size_);
-    for (std::uint64_t at = from; at < to;) {
-      if (!needed(index)) {
-        return false;
-      }
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - at));
-      const Transfer got = run.read(file_, buffer.first(want), at, scanner_);
-      if (got.error != 0 || got.bytes == 0) {
-        needed_up_to(index);
-        return true;
-      }
-      at += got.bytes;
-      if (settles(run.summary) || settles_after_prefix(index, run.summary)) {
-        needed_up_to(index);
-        return true;
-      }
-    }
-    return true;
+  void finish_if_done() noexcept {
+    finished_ = finished_ || prefix_.finished() || prefix_.at() >= end_;
   }
 
-  // Whether the joiner waits at chunk `index`, so that the prefix is joined
-  // up to it and no one changes it, and the prefix followed by `so_far`,
-  // the chunk's first bytes, settles the tokens: then the rest of the chunk
-  // is not needed either.
-  [[nodiscard]] bool settles_after_prefix(std::size_t index, const ChunkSummary& so_far) noexcept {
-    return slot(index).arrivals.load(std::memory_order_acquire) != 0 &&
-           first_tokens(concat(prefix_.run.summary, so_far)).ended;
-  }
-
-  // The reader of chunk `index` arrives; the second to arrive at a chunk
-  // joins it and every chunk after it that is done, emptying each slot and
-  // moving the window as it goes.
-  void arrive(std::size_t index) noexcept {
-    while (slot(index).arrivals.fetch_add(1, std::memory_order_acq_rel) != 0) {
-      Slot& done = slot(index);
-      prefix_.join(done.run);
-      done.run = {};
-      done.arrivals.store(0, std::memory_order_relaxed);
-      if (prefix_.finished()) {
-        needed_up_to(index);
-        return;
-      }
-      ++index;
-      joined_.store(index, std::memory_order_release);
-      moved();
-      if (index == chunks_) {
-        return;
-      }
-    }
-  }
-
-  const File& file_;
-  ReadPrefix& prefix_;
+  ReadPrefix prefix_;
   std::uint64_t begin_;
-  std::uint64_t chunk_size_;
-  std::size_t chunks_;
   std::uint64_t end_;
+  // Nothing at or past it is needed.
+  std::uint64_t needed_end_;
+  std::uint64_t chunk_size_;
+  std::size_t block_size_;
   std::size_t window_;
   std::size_t ramp_;
-  Crew& crew_;
-  const ByteScanner& scanner_;
-  std::array<Slot, kMaxWindow> slots_{};
-  std::atomic<std::size_t> next_{1};
-  std::atomic<std::size_t> joined_{0};
-  std::atomic<std::size_t> last_needed_;
-  std::atomic<std::uint32_t> moves_{0};
+  std::uint64_t next_chunk_at_;
+  std::uint64_t joined_ = begin_;
+  std::uint64_t joined_moves_ = 0;
+  bool finished_ = false;
+  bool news_ = false;
+  std::size_t readers_ = 0;
+  std::array<Seat, kMaxThreads> seats_{};
+  std::array<Run, kMaxRuns> runs_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
 };
 
 }  // namespace digitsum

@@ -11,8 +11,10 @@ namespace digitsum {
 // is short or refused on demand.
 //
 // get(size) returns at most `size` bytes, aligned for any object, or none
-// when the memory cannot be had. They stay the source's, valid while it
-// lives.
+// when the memory cannot be had. The reader's threads may still use them
+// after the read has returned its result, so they must stay valid until
+// every thread it started has ended: in the program, until the process
+// exits.
 template <class Memory>
 concept MemorySource = requires(Memory& memory, std::size_t size) {
   { memory.get(size) }

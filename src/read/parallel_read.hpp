@@ -2,6 +2,7 @@
 #define DIGITSUM_READ_PARALLEL_READ_HPP
 
 #include "core/chunk_summary.hpp"
+#include "core/transfer.hpp"
 #include "read/chunked_read.hpp"
 #include "read/memory_source.hpp"
 #include "read/positioned_source.hpp"
@@ -12,18 +13,15 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
 #include <span>
 
 namespace digitsum {
-
-// The memory a plan needs besides the caller's block: a buffer for each
-// thread but the caller.
-[[nodiscard]] constexpr std::size_t workspace_size(const ReadPlan& plan,
-                                                   std::size_t block_size) noexcept {
-  return (std::min(plan.threads, kMaxThreads) - 1) * block_size;
-}
 
 // How many CPUs the threads may use, asked for only when they are about
 // to start: on Linux it reads the control groups' files.
@@ -31,130 +29,222 @@ using CpuCount = std::size_t (*)() noexcept;
 
 namespace parallel_read_detail {
 
-// The threads of one read, the calling one in seat 0, which starts the
-// others before it takes a chunk, then reads chunk 0 itself, and joins them
-// when it is done. So no thread starts another while it holds a chunk that
-// the prefix may wait for, and every thread wakes up at once: started as a
-// tree, each thread starting two more before its first chunk, the last
-// ones ran a few wake-ups later, and large files took 1.1 to 1.3 times as
-// long where the tokens settle within the first 250 MiB.
+// What the threads of one read share, in the memory the read asks for:
+// a copy of the file, the read's state and the lock that guards it, and
+// each thread's seat and buffer.
+//
+// The caller starts the threads, then only waits: it reads nothing while
+// they do, so no read it makes can be one a reader in order would not
+// make. Once the state has finished, the caller takes the prefix and goes
+// on, whatever the threads are doing. A thread still inside a read then
+// finds the read finished when it comes back, and returns; one that never
+// comes back ends with the process. None of them touches anything but
+// this memory, which stays valid until every thread has ended (see
+// MemorySource), and the file.
 template <PositionedSource File, ThreadCrew Crew>
-class Team {
+requires std::copy_constructible<File>
+class Shared {
  public:
-  Team(ChunkedRead<File, Crew>& read, Crew& crew, std::size_t threads, std::span<char> block,
-       std::span<char> workspace) noexcept
-      : read_(read), crew_(crew), threads_(threads), block_(block) {
-    for (std::size_t seat = 1; seat < threads; ++seat) {
-      seats_[seat] = {&read, workspace.subspan((seat - 1) * block.size(), block.size())};
+  // Bytes for the state and `threads` buffers of `block_size` bytes.
+  [[nodiscard]] static constexpr std::size_t size_for(std::size_t threads,
+                                                      std::size_t block_size) noexcept {
+    return buffers_at() + threads * block_size;
+  }
+
+  // Made at the start of `memory`, of size_for(threads, block_size) bytes
+  // at least.
+  Shared(std::span<char> memory, std::size_t threads, const File& file, const ReadPrefix& prefix,
+         std::uint64_t end, const ReadPlan& plan, std::size_t block_size, Crew& crew,
+         const ByteScanner& scanner) noexcept
+      : file_(file),
+        scanner_(scanner),
+        lock_(crew),
+        readers_(crew),
+        caller_(crew),
+        read_(prefix, end, plan, block_size) {
+    for (std::size_t seat = 0; seat < threads; ++seat) {
+      seats_[seat] = {this, seat, memory.subspan(buffers_at() + seat * block_size, block_size)};
     }
   }
 
-  // The calling thread's share: it starts the others, reads, and joins
-  // them. A start refused leaves the rest to those already started.
-  void run() noexcept {
-    std::size_t started = 1;
-    while (started < threads_ && read_.wants_threads() &&
-           crew_.start(started, &Seat::enter, &seats_[started])) {
+  // Starts up to `threads` threads, stopping early once no read is needed
+  // or a start is refused; returns how many started.
+  std::size_t start(Crew& crew, std::size_t threads) noexcept {
+    std::size_t started = 0;
+    while (started < threads) {
+      lock_.lock();
+      const bool needed = !read_.finished();
+      if (needed) {
+        read_.add_reader(started);
+      }
+      lock_.unlock();
+      if (!needed) {
+        break;
+      }
+      if (!crew.start(started, &Seat::work, &seats_[started])) {
+        lock_.lock();
+        read_.remove_reader();
+        lock_.unlock();
+        break;
+      }
       ++started;
     }
-    read_.lead(block_);
-    for (std::size_t seat = 1; seat < started; ++seat) {
-      crew_.join(seat);
+    return started;
+  }
+
+  // Waits until the read has finished, and returns what was joined.
+  [[nodiscard]] ReadPrefix result() noexcept {
+    lock_.lock();
+    while (!read_.finished()) {
+      caller_.wait(lock_);
     }
+    const ReadPrefix prefix = read_.prefix();
+    lock_.unlock();
+    return prefix;
   }
 
  private:
-  // A thread besides the calling one: what it reads, into what.
   struct Seat {
-    ChunkedRead<File, Crew>* read = nullptr;
+    Shared* shared = nullptr;
+    std::size_t number = 0;
     std::span<char> buffer;
 
-    static void enter(void* argument) noexcept {
+    // A thread's life: it asks for a read, makes it without the lock, and
+    // hands in its result, until the read has finished.
+    static void* work(void* argument) noexcept {
       const Seat& seat = *static_cast<const Seat*>(argument);
-      seat.read->work(seat.buffer);
+      Shared& shared = *seat.shared;
+      // Its pages are touched before it takes a read, so that its first
+      // read is not slower than the others' by their faults.
+      std::memset(seat.buffer.data(), 0, seat.buffer.size());
+      shared.lock_.lock();
+      for (;;) {
+        const std::optional<Claim> claim = shared.read_.next(seat.number);
+        shared.tell();
+        if (!claim) {
+          if (shared.read_.finished()) {
+            break;
+          }
+          shared.readers_.wait(shared.lock_);
+          continue;
+        }
+        shared.lock_.unlock();
+        const std::span<char> into = seat.buffer.first(claim->size);
+        const Transfer got = shared.file_.read_at(into, claim->at);
+        const ChunkSummary summary =
+            got.error == 0 && got.bytes != 0
+                ? summarize_chunk({into.data(), got.bytes}, shared.scanner_)
+                : ChunkSummary{};
+        shared.lock_.lock();
+        shared.read_.complete(seat.number, *claim, got, summary);
+      }
+      shared.lock_.unlock();
+      return nullptr;
     }
   };
 
-  ChunkedRead<File, Crew>& read_;
-  Crew& crew_;
-  std::size_t threads_;
-  std::span<char> block_;
+  [[nodiscard]] static constexpr std::size_t buffers_at() noexcept {
+    // A cache line: see the caller's block.
+    constexpr std::size_t kAlign = 64;
+    return (sizeof(Shared) + kAlign - 1) / kAlign * kAlign;
+  }
+
+  // Wakes whoever may go on: the threads with nothing to read when there
+  // may be something now, and the caller once the read has finished.
+  void tell() noexcept {
+    if (read_.take_news()) {
+      readers_.wake_all();
+      if (read_.finished()) {
+        caller_.wake_all();
+      }
+    }
+  }
+
+  File file_;
+  const ByteScanner& scanner_;
+  typename Crew::Lock lock_;
+  typename Crew::Signal readers_;  // threads with nothing to read wait here
+  typename Crew::Signal caller_;   // the caller waits here for the result
+  ChunkedRead read_;
   std::array<Seat, kMaxThreads> seats_{};
 };
 
-// Reads [prefix.at(), end) with the plan's threads, as many as the crew
-// has seats and the memory from `memory` has buffers for, and joins what
-// they made onto `prefix`; with room for fewer than two, leaves it to be
+// Reads [prefix.at(), end) with the plan's threads, as many as the CPUs
+// from `cpus` and the memory from `memory` leave room for, and joins what
+// they read onto `prefix`; with room for fewer than two, leaves it to be
 // read in order.
 template <PositionedSource File, ThreadCrew Crew, MemorySource Memory>
-void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, ReadPlan plan,
-                 std::span<char> block, Memory& memory, Crew& crew, const ByteScanner& scanner,
+requires std::copy_constructible<File>
+void read_chunks(const File& file, ReadPrefix& prefix, std::uint64_t end, const ReadPlan& plan,
+                 std::size_t block_size, Memory& memory, Crew& crew, const ByteScanner& scanner,
                  CpuCount cpus) noexcept {
-  if (cpus != nullptr) {
-    plan.threads = std::min(plan.threads, cpus());
-  }
-  if (plan.threads < 2 || plan.chunk_size == 0) {
+  using Team = Shared<File, Crew>;
+  std::size_t threads = std::min({plan.threads, kMaxThreads, cpus()});
+  if (threads < 2 || plan.chunk_size == 0 || block_size == 0) {
     return;
   }
-  const std::span<char> workspace = memory.get(workspace_size(plan, block.size()));
-  plan.threads = std::min({plan.threads, kMaxThreads, workspace.size() / block.size() + 1});
-  if (plan.threads < 2) {
+  const std::span<char> room = memory.get(Team::size_for(threads, block_size));
+  if (room.size() < Team::size_for(2, block_size)) {
     return;
   }
-  // The window shrinks with the threads the CPUs and the memory leave.
-  plan.window = std::min(plan.window, kWindowPerThread * plan.threads);
-  ChunkedRead<File, Crew> read(file, prefix, end, plan, crew, scanner);
-  Team<File, Crew> team(read, crew, plan.threads, block, workspace);
-  team.run();
+  threads = std::min(threads, (room.size() - Team::size_for(0, block_size)) / block_size);
+  Team* const team =
+      new (room.data()) Team(room, threads, file, prefix, end, plan, block_size, crew, scanner);
+  if (team->start(crew, threads) != 0) {
+    prefix = team->result();
+  }
 }
 
 }  // namespace parallel_read_detail
 
+// The bytes a read with `threads` threads asks `memory` for, in blocks of
+// `block_size` bytes.
+template <PositionedSource File, ThreadCrew Crew>
+requires std::copy_constructible<File>
+[[nodiscard]] constexpr std::size_t workspace_size(std::size_t threads,
+                                                   std::size_t block_size) noexcept {
+  return parallel_read_detail::Shared<File, Crew>::size_for(threads, block_size);
+}
+
 // Reads the first two tokens of `file` from offset `from`, whose measured
 // size is `size`, as a reader in order would, but with several threads as
 // `plan` says (plan_read). The first `plan.alone` bytes, at least a block,
-// are read alone in order, so tokens that end early start no thread and
-// ask for no memory; then the threads read the file up to `size` in
-// chunks, with `block` as the calling thread's buffer and theirs in memory
-// from `memory` (workspace_size of it); then whatever is left (bytes past
-// `size`, as the file grew, or all of it when there was no room for
-// threads) is read in order. A file that ends before `size` ends where a
-// read first found its end. When the tokens settle in a block read in
-// order, `block` keeps it, and the result says which of its bytes follow
-// the tokens. `cpus`, when given, bounds the plan's threads once they are
-// about to start.
+// are read alone in order into `block`, so tokens that end early start no
+// thread and ask for no memory; then threads read the file up to `size`
+// in chunks, in buffers of their own in memory from `memory`, a copy of
+// `file` each, bounded by the CPUs `cpus` counts once they are about to
+// start; then whatever is left (bytes past `size`, as the file grew, or
+// all of it when there was no room for threads) is read in order. A file
+// that ends before `size` ends where a read first found its end. When the
+// tokens settle in a block read in order, `block` keeps it, and the
+// result says which of its bytes follow the tokens.
+//
+// It returns once the tokens are settled, or the read failed or met the
+// end where a reader in order would: threads still inside reads that are
+// not needed go on without it (see Shared).
 template <PositionedSource File, ThreadCrew Crew, MemorySource Memory>
-[[nodiscard]] FileTokens read_tokens_at(const File& file, std::uint64_t from, std::uint64_t size,
-                                        std::span<char> block, const ReadPlan& plan, Memory& memory,
-                                        Crew& crew, const ByteScanner& scanner,
-                                        CpuCount cpus = nullptr) noexcept {
-  ReadPrefix prefix;
-  prefix.from = from;
-  // The file's bytes that `block` holds: [block_at, block_at + in_block).
-  std::uint64_t block_at = from;
-  std::size_t in_block = 0;
+requires std::copy_constructible<File>
+[[nodiscard]] InputTokens read_tokens_at(const File& file, std::uint64_t from, std::uint64_t size,
+                                         std::span<char> block, const ReadPlan& plan,
+                                         Memory& memory, Crew& crew, const ByteScanner& scanner,
+                                         CpuCount cpus) noexcept {
+  InOrderRead read(from);
   const auto read_in_order = [&] {
-    block_at = prefix.at();
-    in_block = prefix.read_next(file, block, scanner);
+    read.add(block, file.read_at(block, read.prefix.at()), scanner);
   };
   do {
     read_in_order();
-  } while (!prefix.finished() && prefix.at() - from < plan.alone && prefix.at() < size);
-  if (!prefix.finished() && prefix.at() < size && plan.threads > 1) {
-    in_block = 0;
-    parallel_read_detail::read_chunks(file, prefix, size, plan, block, memory, crew, scanner, cpus);
+  } while (!read.prefix.finished() && read.prefix.at() - from < plan.alone &&
+           read.prefix.at() < size);
+  if (!read.prefix.finished() && read.prefix.at() < size && plan.threads > 1) {
+    read.leave_block();
+    parallel_read_detail::read_chunks(file, read.prefix, size, plan, block.size(), memory, crew,
+                                      scanner, cpus);
   }
-  while (!prefix.finished()) {
+  while (!read.prefix.finished()) {
     read_in_order();
   }
-
-  FileTokens result = tokens_read(prefix);
-  if (result.tokens.ended && result.stop >= block_at && result.stop - block_at < in_block) {
-    result.held_begin = static_cast<std::size_t>(result.stop - block_at);
-    result.held_end = in_block;
-    result.resume = block_at + in_block;
-  }
-  return result;
+  return read.result();
 }
 
 }  // namespace digitsum

@@ -10,7 +10,7 @@
 namespace digitsum {
 
 // A file read at offsets: a regular file's descriptor, or a file made up in
-// tests.
+// tests (or a view of one, where a copy is kept).
 //
 // read_at(buffer, offset) stores at most buffer.size() bytes of the file
 // from `offset` and returns how many, 0 only when the file ends at

@@ -11,21 +11,17 @@
 
 namespace digitsum {
 
-// Bytes of a file read in order from some offset, summarised, and how the
-// reading stopped: the one read step of both the prefix read in order and
-// every chunk.
+// Bytes of an input read in order from some point, summarised, and how the
+// reading stopped: the one read step of every reader, in order or in a
+// chunk, of a stream or a file.
 struct ReadRun {
   ChunkSummary summary;  // of the bytes read; summary.size counts them
   int error = 0;         // the read after them failed, with this error
-  bool ended = false;    // the file ended right after them
+  bool ended = false;    // the input ended right after them
 
-  // Reads into `buffer` at `at`, the offset right after the bytes read so
-  // far, and joins what it got; returns what the read gave. A failed read
-  // or one at the end records why, and nothing else.
-  template <PositionedSource File>
-  Transfer read(const File& file, std::span<char> buffer, std::uint64_t at,
-                const ByteScanner& scanner) noexcept {
-    const Transfer got = file.read_at(buffer, at);
+  // Joins what one read into `buffer` gave: its first got.bytes bytes, or,
+  // for a read that failed or found the end, why it stopped.
+  void add(std::span<const char> buffer, Transfer got, const ByteScanner& scanner) noexcept {
     if (got.error != 0) {
       error = got.error;
     } else if (got.bytes == 0) {
@@ -33,6 +29,15 @@ struct ReadRun {
     } else {
       summary = concat(summary, summarize_chunk({buffer.data(), got.bytes}, scanner));
     }
+  }
+
+  // Reads into `buffer` at `at`, the offset right after the bytes read so
+  // far, and joins what it got; returns what the read gave.
+  template <PositionedSource File>
+  Transfer read(const File& file, std::span<char> buffer, std::uint64_t at,
+                const ByteScanner& scanner) noexcept {
+    const Transfer got = file.read_at(buffer, at);
+    add(buffer, got, scanner);
     return got;
   }
 };

@@ -8,8 +8,6 @@ namespace digitsum {
 
 std::span<const ByteScanner* const> byte_scanners() noexcept { return kByteScanners; }
 
-const ByteScanner& portable_byte_scanner() noexcept { return kWordByteScanner; }
-
 const ByteScanner& best_byte_scanner() noexcept {
   const auto best = std::find_if(kByteScanners.rbegin(), kByteScanners.rend(),
                                  [](const ByteScanner* scanner) { return scanner->supported(); });

@@ -11,9 +11,6 @@ namespace digitsum {
 // the portable one first, the fastest last.
 [[nodiscard]] std::span<const ByteScanner* const> byte_scanners() noexcept;
 
-// Machine words in plain C++: runs everywhere.
-[[nodiscard]] const ByteScanner& portable_byte_scanner() noexcept;
-
 // The fastest back-end this processor can run.
 [[nodiscard]] const ByteScanner& best_byte_scanner() noexcept;
 

@@ -4,15 +4,17 @@
 // What a reader in order finds in a file read at offsets: the reference
 // for the parallel reader, in tests and fuzzers.
 
-#include "core/token_reader.hpp"
 #include "core/token_summary.hpp"
 #include "read/positioned_source.hpp"
 #include "read/read_prefix.hpp"
 #include "scan/byte_scanner.hpp"
+#include "support/print_summary.hpp"
 #include "support/synthetic_file.hpp"
+#include "support/token_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace digitsum::testing_support {
@@ -50,7 +52,7 @@ InOrderResult read_in_order(const File& file, std::uint64_t from, std::size_t bl
 
 // Whether `got` is what the reader in order found: the same error, and
 // without one the same tokens and the same place after them.
-inline bool same_as(const FileTokens& got, const InOrderResult& expected) {
+inline bool same_as(const InputTokens& got, const InOrderResult& expected) {
   if (got.error != expected.error) {
     return false;
   }
@@ -59,6 +61,27 @@ inline bool same_as(const FileTokens& got, const InOrderResult& expected) {
           got.tokens.ended == expected.ended && got.stop == expected.stop);
 }
 
+// How GoogleTest shows either in a failure message: what same_as compares.
+inline void PrintTo(const InOrderResult& r, std::ostream* os) {
+  *os << "{error " << r.error << ", first ";
+  PrintTo(r.first, os);
+  *os << ", second ";
+  PrintTo(r.second, os);
+  *os << ", ended " << r.ended << ", stop " << r.stop << '}';
+}
+
 }  // namespace digitsum::testing_support
+
+namespace digitsum {
+
+inline void PrintTo(const InputTokens& r, std::ostream* os) {
+  *os << "{error " << r.error << ", first ";
+  PrintTo(r.tokens.first, os);
+  *os << ", second ";
+  PrintTo(r.tokens.second, os);
+  *os << ", ended " << r.tokens.ended << ", stop " << r.stop << '}';
+}
+
+}  // namespace digitsum
 
 #endif  // DIGITSUM_TESTS_IN_ORDER_READER_HPP

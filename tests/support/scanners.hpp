@@ -9,6 +9,10 @@
 
 namespace digitsum::testing_support {
 
+// The portable back-end, machine words in plain C++, which runs everywhere:
+// the first of the list.
+inline const ByteScanner& portable_scanner() noexcept { return *byte_scanners().front(); }
+
 // The byte-scanner back-ends this processor can run, so a test can repeat
 // itself with each.
 inline std::vector<const ByteScanner*> runnable_scanners() {

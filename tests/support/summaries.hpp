@@ -8,7 +8,7 @@
 
 #include "core/chunk_summary.hpp"
 #include "core/token_summary.hpp"
-#include "scan/registry.hpp"
+#include "support/scanners.hpp"
 
 #include <string_view>
 
@@ -25,12 +25,12 @@ namespace digitsum::testing_support {
 
 // The summary of the token at the start of `text`.
 [[nodiscard]] inline TokenSummary summary_of(std::string_view text) noexcept {
-  return summarize(text, portable_byte_scanner());
+  return summarize(text, portable_scanner());
 }
 
 // The summary of `bytes` as one chunk.
 [[nodiscard]] inline ChunkSummary chunk_summary_of(std::string_view bytes) noexcept {
-  return summarize_chunk(bytes, portable_byte_scanner());
+  return summarize_chunk(bytes, portable_scanner());
 }
 
 }  // namespace digitsum::testing_support

@@ -4,7 +4,8 @@
 // A file made up from a short description, for the readers that read at
 // offsets: runs of bytes, each a pattern repeated to a length, computed from
 // the offset, so that a file of 2^40 bytes costs no memory. It fails, ends
-// early or reads short on demand, and counts what was read of it.
+// early, reads short or holds a read on demand, and counts what was read
+// of it, and what was read more than once.
 
 #include "core/byte_source.hpp"
 #include "core/transfer.hpp"
@@ -16,8 +17,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -115,11 +118,10 @@ class SyntheticFile {
     }
     const auto size = static_cast<std::size_t>(
         std::min<std::uint64_t>({buffer.size(), faults_.most_per_read, end - offset}));
-    if (offset <= stall_at_ && stall_at_ - offset < size) {
-      hold();
-    }
+    hold(offset, size);
     fill(buffer.first(size), offset);
     bytes_read_.fetch_add(size, std::memory_order_relaxed);
+    count_again(offset, size);
     std::uint64_t reached = farthest_.load(std::memory_order_relaxed);
     while (reached < offset + size &&
            !farthest_.compare_exchange_weak(reached, offset + size, std::memory_order_relaxed)) {
@@ -128,22 +130,40 @@ class SyntheticFile {
   }
 
   [[nodiscard]] std::uint64_t bytes_read() const { return bytes_read_.load(); }
+  // Bytes read by a read at an offset that an earlier read began at.
+  [[nodiscard]] std::uint64_t bytes_read_again() const {
+    const std::lock_guard lock(mutex_);
+    return bytes_read_again_;
+  }
   // The end of the farthest byte read.
   [[nodiscard]] std::uint64_t farthest() const { return farthest_.load(); }
   [[nodiscard]] bool overrun() const { return overrun_.load(); }
 
-  // The first read whose bytes hold `offset` waits, once it has started,
-  // until release().
-  void stall_at(std::uint64_t offset) { stall_at_ = offset; }
-  // Whether the stalled read is waiting now.
-  [[nodiscard]] bool stalled() const {
+  // The first `reads` reads whose bytes hold `offset` wait, once they have
+  // started, until the stall is released; returns the stall's number.
+  std::size_t stall_at(std::uint64_t offset, std::size_t reads = 1) {
     const std::lock_guard lock(mutex_);
-    return holding_;
+    stalls_.push_back({offset, reads});
+    return stalls_.size() - 1;
+  }
+  // How many reads the stall holds now.
+  [[nodiscard]] std::size_t stalled(std::size_t stall = 0) const {
+    const std::lock_guard lock(mutex_);
+    return stalls_.at(stall).holding;
+  }
+  void release(std::size_t stall) const {
+    {
+      const std::lock_guard lock(mutex_);
+      stalls_.at(stall).released = true;
+    }
+    changed_.notify_all();
   }
   void release() const {
     {
       const std::lock_guard lock(mutex_);
-      released_ = true;
+      for (Stall& stall : stalls_) {
+        stall.released = true;
+      }
     }
     changed_.notify_all();
   }
@@ -172,14 +192,24 @@ class SyntheticFile {
     }
   }
 
-  void hold() const {
+  void hold(std::uint64_t offset, std::size_t size) const {
     std::unique_lock lock(mutex_);
-    if (released_ || holding_) {
-      return;
+    for (Stall& stall : stalls_) {
+      if (offset <= stall.at && stall.at - offset < size && !stall.released && stall.left != 0) {
+        --stall.left;
+        ++stall.holding;
+        changed_.wait(lock, [&stall] { return stall.released; });
+        --stall.holding;
+        return;
+      }
     }
-    holding_ = true;
-    changed_.wait(lock, [this] { return released_; });
-    holding_ = false;
+  }
+
+  void count_again(std::uint64_t offset, std::size_t size) const {
+    const std::lock_guard lock(mutex_);
+    if (!read_at_.insert(offset).second) {
+      bytes_read_again_ += size;
+    }
   }
 
   static constexpr std::size_t kTile = 4096;
@@ -193,14 +223,33 @@ class SyntheticFile {
   mutable std::atomic<std::uint64_t> bytes_read_{0};
   mutable std::atomic<std::uint64_t> farthest_{0};
   mutable std::atomic<bool> overrun_{false};
-  std::uint64_t stall_at_ = Faults::kNever;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  mutable bool holding_ = false;
-  mutable bool released_ = false;
+  struct Stall {
+    std::uint64_t at;
+    std::size_t left;  // reads still to hold
+    std::size_t holding = 0;
+    bool released = false;
+  };
+  mutable std::deque<Stall> stalls_;
+  mutable std::set<std::uint64_t> read_at_;
+  mutable std::uint64_t bytes_read_again_ = 0;
 };
 
-static_assert(PositionedSource<SyntheticFile>);
+// A SyntheticFile as a reader copies its file: a view of it, which must not
+// outlive it.
+class FileView {
+ public:
+  explicit FileView(const SyntheticFile& file) noexcept : file_(&file) {}
+  [[nodiscard]] Transfer read_at(std::span<char> buffer, std::uint64_t offset) const noexcept {
+    return file_->read_at(buffer, offset);
+  }
+
+ private:
+  const SyntheticFile* file_;
+};
+
+static_assert(PositionedSource<FileView>);
 
 // A file read in order from an offset, as a stream: what a reader in order
 // sees of it.

@@ -2,106 +2,113 @@
 #define DIGITSUM_TESTS_TEST_RESOURCES_HPP
 
 // Threads and memory for the parallel reader, refused on demand, and
-// counted as they start, sleep and finish.
+// counted as they start, wait and finish.
 
 #include "read/memory_source.hpp"
 #include "read/read_plan.hpp"
 #include "read/thread_crew.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <span>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace digitsum::testing_support {
 
-// Threads of the standard library, as a reader's crew. It starts at most
+// Threads of the standard library, as a reader's crew; its lock and
+// signals hold no memory of their own, as the read never destroys them. It starts at most
 // `allowed` threads in all and refuses the starts after them, as a system
-// out of threads or memory would. It counts the threads asleep and those
-// whose run has returned, so a test can wait until every thread of a read
-// is still.
+// out of threads or memory would. It counts the threads waiting on its
+// signals and those whose run has returned, so that a test can wait until
+// every thread of a read is still, and must wait until every one has
+// finished before what they use goes away (wait_until_finished).
 class TestCrew {
  public:
-  explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {}
+  class Signal;
+  class Lock {
+   public:
+    explicit Lock(TestCrew& /*crew*/) {}
+    void lock() noexcept { mutex_.lock(); }
+    void unlock() noexcept { mutex_.unlock(); }
 
-  bool start(std::size_t seat, void (*run)(void*) noexcept, void* argument) noexcept {
-    if (asked_.fetch_add(1) >= allowed_) {
+   private:
+    friend class Signal;
+    std::mutex mutex_;
+  };
+
+  class Signal {
+   public:
+    explicit Signal(TestCrew& crew) : crew_(crew) {}
+    // The lock is the caller's before and after.
+    void wait(Lock& lock) noexcept {
+      std::unique_lock<std::mutex> held(lock.mutex_, std::adopt_lock);
+      crew_.waiting_.fetch_add(1);
+      condition_.wait(held);
+      crew_.waiting_.fetch_sub(1);
+      held.release();
+    }
+    void wake_all() noexcept { condition_.notify_all(); }
+
+   private:
+    TestCrew& crew_;
+    std::condition_variable condition_;
+  };
+
+  explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {}
+  TestCrew(const TestCrew&) = delete;
+  TestCrew& operator=(const TestCrew&) = delete;
+  ~TestCrew() { wait_until_finished(); }
+
+  bool start(std::size_t seat, void* (*run)(void*) noexcept, void* argument) noexcept {
+    if (asked_.fetch_add(1) >= allowed_ || seat >= kMaxThreads) {
       return false;
     }
     try {
-      threads_.at(seat) = std::thread([this, run, argument] {
+      std::thread([this, run, argument] {
         run(argument);
         finished_.fetch_add(1);
-      });
+      }).detach();
     } catch (const std::system_error&) {
-      return false;
-    } catch (const std::out_of_range&) {
       return false;
     }
     started_.fetch_add(1);
     return true;
   }
 
-  void join(std::size_t seat) noexcept { threads_[seat].join(); }
-
-  // Sleeps while `word` holds `seen`, until the next wake(): under one
-  // mutex, so that a thread counts as asleep exactly from the moment it
-  // sleeps until a wake() has woken it, whenever it runs again.
-  void wait(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept {
-    std::unique_lock lock(mutex_);
-    if (word.load() != seen) {
-      return;
-    }
-    const std::uint64_t epoch = wakes_;
-    ++sleeping_;
-    woken_.wait(lock, [&] { return wakes_ != epoch; });
-  }
-  void wake(std::atomic<std::uint32_t>& /*word*/) noexcept {
-    {
-      const std::lock_guard lock(mutex_);
-      ++wakes_;
-      sleeping_ = 0;
-    }
-    woken_.notify_all();
-  }
-
   // Starts asked for, and those that ran.
   [[nodiscard]] std::size_t asked() const { return asked_.load(); }
   [[nodiscard]] std::size_t started() const { return started_.load(); }
-  // Threads, the calling one included, asleep in wait() and not yet woken,
-  // and started threads whose run has returned.
-  [[nodiscard]] std::size_t sleeping() const {
-    const std::lock_guard lock(mutex_);
-    return sleeping_;
-  }
+  // Threads, the caller included, waiting on a signal now, and started
+  // threads whose run has returned.
+  [[nodiscard]] std::size_t waiting() const { return waiting_.load(); }
   [[nodiscard]] std::size_t finished() const { return finished_.load(); }
+
+  void wait_until_finished() const {
+    while (finished_.load() != started_.load()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
 
  private:
   std::size_t allowed_;
   std::atomic<std::size_t> asked_{0};
   std::atomic<std::size_t> started_{0};
-  mutable std::mutex mutex_;
-  std::condition_variable woken_;
-  std::uint64_t wakes_ = 0;
-  std::size_t sleeping_ = 0;
+  std::atomic<std::size_t> waiting_{0};
   std::atomic<std::size_t> finished_{0};
-  std::array<std::thread, kMaxThreads> threads_;
 };
 
 static_assert(ThreadCrew<TestCrew>);
 
 // Memory from the heap, as a reader's memory source, at most `room` bytes
-// of it.
+// of it, valid while it lives.
 class TestMemory {
  public:
   explicit TestMemory(std::size_t room = std::numeric_limits<std::size_t>::max()) : room_(room) {}

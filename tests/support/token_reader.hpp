@@ -1,5 +1,10 @@
-#ifndef DIGITSUM_CORE_TOKEN_READER_HPP
-#define DIGITSUM_CORE_TOKEN_READER_HPP
+#ifndef DIGITSUM_TESTS_TOKEN_READER_HPP
+#define DIGITSUM_TESTS_TOKEN_READER_HPP
+
+// The reference reader of tokens from a stream: one token after another,
+// each summarised as it streams past. The program reads both tokens at
+// once by chunk summaries (read_stream_tokens); this reader, written the
+// plain way, is what the differential tests hold it to.
 
 #include "core/byte_source.hpp"
 #include "core/token_summary.hpp"
@@ -9,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-namespace digitsum {
+namespace digitsum::testing_support {
 
 // Splits input into white-space separated tokens, summarising each as it
 // streams past, so memory stays fixed however long a token is. It asks its
@@ -46,27 +51,6 @@ class TokenReader {
       }
     }
     return token;
-  }
-
-  // Reads what an integer extraction would: white space, one optional sign,
-  // then digits up to the first byte that is not one. The value is of no
-  // use; the read only waits for it.
-  void skip_integer() {
-    if (!skip_until(scanner_.find_not_space)) {
-      return;
-    }
-    if (*next_ == '+' || *next_ == '-') {
-      ++next_;
-    }
-    static_cast<void>(skip_until(scanner_.find_not_digit));
-  }
-
-  // Takes bytes [begin, end) of its buffer, which the caller filled with
-  // what comes next in the input, as read and not yet used, before it asks
-  // its source for more.
-  void hold(std::size_t begin, std::size_t end) noexcept {
-    next_ = buffer_.data() + begin;
-    end_ = buffer_.data() + end;
   }
 
   // How many bytes it has read from its source and not yet used: the
@@ -109,6 +93,6 @@ class TokenReader {
   bool at_end_ = false;
 };
 
-}  // namespace digitsum
+}  // namespace digitsum::testing_support
 
-#endif  // DIGITSUM_CORE_TOKEN_READER_HPP
+#endif  // DIGITSUM_TESTS_TOKEN_READER_HPP
