@@ -259,6 +259,7 @@ std::vector<LimitCase> limit_cases() {
                         mount("/docker/ab", "/sys/fs/cgroup", "cgroup2", "rw") +
                             mount("/", "/mnt/all", "cgroup2", "rw")),
                    file("sys/fs/cgroup/c/cpu.max", "100000 100000\n"),
+                   file("sys/fs/cgroupc/cpu.max", "100000 100000\n"),
                    file("sys/fs/cgroup/cpu.max", "100000 100000\n"),
                    file("mnt/all/docker/abc/cpu.max", "300000 100000\n")},
        .limit = 3},
@@ -295,6 +296,32 @@ std::vector<LimitCase> limit_cases() {
                         mount("/", "/" + std::string(9000, 'x'), "cgroup2", "rw") + kV2Mount),
                    file("sys/fs/cgroup/app/cpu.max", "200000 100000\n")},
        .limit = 2},
+      // A mount line without its root and mount point would read the group
+      // from the tree's top; a root or mount point too long for a path is
+      // skipped whole.
+      {.name = "mount_lines_malformed_or_too_long",
+       .entries = {file("proc/self/cgroup", "0::/app\n"),
+                   file("proc/self/mountinfo",
+                        "30 25 0:26 - cgroup2 cgroup2 rw\n" +
+                            mount("/" + std::string(5000, 'r'), "/sys/fs/cgroup", "cgroup2", "rw") +
+                            mount("/", "/" + std::string(4090, 'p'), "cgroup2", "rw") + kV2Mount),
+                   file("app/cpu.max", "100000 100000\n"),
+                   file("sys/fs/cgroup/app/cpu.max", "200000 100000\n")},
+       .limit = 2},
+      {.name = "proc_files_without_final_newline",
+       .entries = {file("proc/self/cgroup", "0::/app"),
+                   file("proc/self/mountinfo", kV2Mount.substr(0, kV2Mount.size() - 1)),
+                   file("sys/fs/cgroup/app/cpu.max", "200000 100000\n")},
+       .limit = 2},
+      // A v2 hierarchy the process is not listed in says nothing of it, not
+      // even its root group's limit.
+      {.name = "v2_mounted_without_a_group",
+       .entries = {file("proc/self/cgroup", "4:cpu,cpuacct:/job\n"),
+                   file("proc/self/mountinfo", kV2Mount + kV1Mount),
+                   file("sys/fs/cgroup/cpu.max", "100000 100000\n"),
+                   file(std::string(kV1Dir) + "job/cpu.cfs_quota_us", "300000\n"),
+                   file(std::string(kV1Dir) + "job/cpu.cfs_period_us", "100000\n")},
+       .limit = 3},
   };
 
   // Many mounts before the cgroup's, so that mountinfo takes several reads.

@@ -13,6 +13,10 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
+// One read or write moves at most this much, which the Windows run time's
+// unsigned int count can hold.
+inline constexpr std::size_t kMaxTransfer = std::size_t{1} << 30U;
+
 // Readies standard input for reading in large blocks, and returns whether
 // its reader must end it at the first Ctrl-Z itself. On Linux a pipe grows
 // to 1 MiB where the system allows it (a refusal changes nothing). On

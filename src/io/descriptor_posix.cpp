@@ -13,12 +13,6 @@
 #include <unistd.h>
 
 namespace digitsum {
-namespace {
-
-// One call moves at most this much.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30U;
-
-}  // namespace
 
 bool prepare_standard_input() noexcept {
 #ifdef F_SETPIPE_SZ

@@ -16,10 +16,6 @@
 namespace digitsum {
 namespace {
 
-// One call moves at most this much, which the run time's unsigned int
-// count can hold.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30U;
-
 // The Win32 error behind a failed call of the run time. The run time keeps
 // the system's code in the thread's last error when the system failed; when
 // it refused the call itself (a descriptor that is not open), only errno
