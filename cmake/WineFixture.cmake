@@ -1,5 +1,6 @@
 # When tests run under Wine, a CTest fixture keeps one wineserver alive for
-# the whole run. Tests list ${DIGITSUM_TEST_FIXTURES} as FIXTURES_REQUIRED.
+# the whole run, and reports the core dumps left at its end. Tests list
+# ${DIGITSUM_TEST_FIXTURES} as FIXTURES_REQUIRED.
 set(DIGITSUM_TEST_FIXTURES "")
 # Without Wine the tests of a Windows build cannot run here at all; say so
 # now rather than fail each test later.
@@ -19,5 +20,10 @@ if(CMAKE_CROSSCOMPILING AND WIN32 AND DIGITSUM_WINE)
   set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${_wine_env}"
                                              TIMEOUT 300)
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${_wine_env}")
+  # After the run, the core dumps its crashed processes left in the tests'
+  # folders, kept in cores/ and their stacks printed; a core dump fails it.
+  add_test(NAME wine.cores COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-cores.sh
+                                   ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/cores)
+  set_tests_properties(wine.cores PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 300)
   set(DIGITSUM_TEST_FIXTURES wine)
 endif()

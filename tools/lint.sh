@@ -9,7 +9,8 @@
 #   lint-armhf    32-bit ARM: NEON in its target region, chosen at run time,
 #                 and its test
 #   lint-windows  32-bit Windows (mingw-w64): the Windows-only sources, the
-#                 installer's PATH editor and the yardsticks' Windows code
+#                 tests' Windows main, the installer's PATH editor and the
+#                 yardsticks' Windows code
 # Every C and C++ source must be in one of them, so that a new file for one
 # platform cannot go unchecked. JOBS (default: every CPU) clang-tidy runs
 # at once.
@@ -110,7 +111,9 @@ while read -r dir; do
 done < <(i686-w64-mingw32-g++-posix -x c++ -E -v /dev/null 2>&1 |
   sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/{s/^ //p}' |
   grep -E '/c\+\+|/i686-w64-mingw32/include$')
-tidy "$win/tidy" cross_units "$unused" "${win_includes[@]}"
+# The Windows database checks the tests' Windows main too.
+mapfile -t win_units < <(printf '%s\n' "${cross_units[@]}"; printf '%s\n' "${units[@]}" | grep '^tests/windows/')
+tidy "$win/tidy" win_units "$unused" "${win_includes[@]}"
 
 echo "== cppcheck"
 # cppcheck knows none of the compiler's own macros: each database is
