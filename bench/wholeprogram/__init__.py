@@ -1,10 +1,12 @@
 """The whole-program benchmark that bench/run.py prints, one idea a module.
 
   inputs      what is read: the byte units, the input shapes and the value
-              the program must print on each, and each shape's file,
-              written once for every build
+              the program must print on each, some placed by the sizes the
+              program's reader reads in, where each shape's tokens settle,
+              and each shape's file, written once for every build
   builds      one build folder: the program, its yardsticks, how to run
-              them, and the wineserver a Windows build's runs share
+              them, the sizes its reader reads in (as its reader_sizes
+              prints them), and the wineserver a Windows build's runs share
   timing      everything that measures one run: timed runs, spawned
               directly and alternating within a row, their medians and
               spreads; the CPUs a run may use; the threads it started

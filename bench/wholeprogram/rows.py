@@ -15,7 +15,7 @@ import collections
 import os
 import sys
 
-from .inputs import LARGE_SHAPES, MIB, SETTLED_SHAPES, SHAPES, STARTUP
+from .inputs import LARGE_SHAPES, MIB, SHAPES, STARTUP, settled_shapes
 from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, peak_rss,
                      peak_rss_file, spread, threads_of, two_cpus)
 
@@ -402,7 +402,7 @@ def settled(build, inputs, scale, runs):
     print()
     print_header(SETTLED_COLUMNS)
     rows = []
-    for shape in SETTLED_SHAPES:
+    for shape in settled_shapes(build.reader):
         path = inputs.path(shape, scale)
         for cpus in (None, two_cpus()):
             commands = [build.digitsum, build.sequential]
