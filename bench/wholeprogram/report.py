@@ -20,7 +20,7 @@ from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
                    parallel_ratio, print_header, print_row, settled, startup, throughput,
                    throughput_ratio, wall_ratio)
-from .timing import median
+from .timing import median, two_cpus
 
 def machine():
     """The machine a report's figures come from: its processor, its CPUs
@@ -90,9 +90,10 @@ def bench_build(build, inputs, args):
             if wanted("large_files"):
                 record("large_files", large_files(build, inputs, args.scale, args.runs))
             if wanted("settled"):
-                record("settled", settled(build, inputs, args.scale, args.runs))
+                record("settled", settled(build, inputs, args.scale, args.runs, two_cpus()))
             if wanted("conditions"):
-                record("conditions", conditions(build, inputs, args.scale, args.runs))
+                record("conditions", conditions(build, inputs, args.scale, args.runs,
+                                                two_cpus()))
     print()
     return ok, Figures(build, measured)
 
