@@ -21,11 +21,14 @@ through a pipe against the reading limit; start-up on `12 34` against the
 smallest program, over many alternating runs; on Linux, the growth of peak
 memory with two large tokens through a pipe; and large files (16 MB to
 4 GB) read from a file, with the CPU time and the threads the program
-started; files whose tokens settle deep or early; and large files under
+started; files whose tokens settle deep or early; large files under
 other conditions (a 1 TiB sparse file, a stalled read through the
 preloaded libstall_shim.so, a CPU quota in a cgroup of the benchmark's
 own where the machine allows one, a cold page cache), each against the
-bounds it is read against. --only prints only the tables it names. With
+bounds it is read against; and files whose tokens settle before a read
+the program never needs, that read stalled for seconds or for ever, the
+program timed to its exit (a run that does not exit is killed after a
+limit). --only prints only the tables it names. With
 --versus it also times the first build's program against another
 build's, such as the same program without the hardening flags.
 Every command is spawned directly, with no shell in between, and the

@@ -11,9 +11,10 @@
               directly and alternating within a row, their medians and
               spreads; the CPUs a run may use; the threads it started
               (strace), its peak memory (/usr/bin/time) and the bytes it
-              read (/proc/<pid>/io), each in an untimed run; a read stalled
-              by the preloaded shim, a CPU quota from a cgroup the
-              benchmark moves itself into, a cold page cache
+              read (/proc/<pid>/io), each in an untimed run; a run killed
+              when it does not exit in time; a read stalled by the
+              preloaded shim, for a while or for ever, a CPU quota from a
+              cgroup the benchmark moves itself into, a cold page cache
   rows        the tables of one build, each printed as it is measured and
               returned as its rows: markdown columns, the check of each
               value, start-up, throughput from a file and through a pipe,
@@ -23,6 +24,9 @@
   conditions  the table of large files under other conditions (a sparse
               file, a stalled read, a CPU quota, a cold cache), read
               against its bounds
+  stalls      the table of reads the program never needs, stalled for
+              seconds or for ever: its time to exit against the sequential
+              build's
   report      the report as a whole: its opening lines, each build's
               tables in order, the statements at its end that check the
               README's claims about speed, and its writing into a block of

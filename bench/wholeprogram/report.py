@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from .conditions import conditions
+from .stalls import stalls
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
                    parallel_ratio, print_header, print_row, settled, startup, throughput,
                    throughput_ratio, wall_ratio)
@@ -52,7 +53,7 @@ def preamble(args):
 
 
 # The tables, by the names --only takes, in their order.
-TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions"]
+TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions", "stalls"]
 
 # What one build's tables measured, by table name (those not run left out):
 # the start-up's runs by program, and the rows of each other table.
@@ -94,8 +95,19 @@ def bench_build(build, inputs, args):
             if wanted("conditions"):
                 record("conditions", conditions(build, inputs, args.scale, args.runs,
                                                 two_cpus()))
+            if wanted("stalls"):
+                record("stalls", stalls(build, inputs, args.scale, args.runs, args.smoke,
+                                        STALLED_EXIT_SLACK))
     print()
     return ok, Figures(build, measured)
+
+
+# The bounds of the tables whose rows each say whether they are within
+# theirs (the conditions table names its own).
+
+# Seconds the program may take to exit past the sequential build's time,
+# where a read it never needs is stalled.
+STALLED_EXIT_SLACK = 0.005
 
 
 # The statements: each claim the README makes about speed, read against the

@@ -3,7 +3,9 @@
 sizes the program's reader reads in, as the build's reader_sizes prints
 them (the benchmark takes them from it too): a token "at chunk N's start"
 starts where that chunk does, and at the MiB named; a token "settled N
-bytes past the M MiB read alone" ends there; and, once the files are
+bytes past the M MiB read alone" ends there; a stalled read "of chunk N"
+is that chunk's first, one "N MiB past the settle point" is there, and
+either is one that a reader in order never makes; and, once the files are
 written, the tokens settle where the benchmark computes that they do.
 
 Usage: input_places_test.py --reader-sizes EXE [--emulator COMMAND]
@@ -20,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 
-from wholeprogram import inputs  # noqa: E402
+from wholeprogram import inputs, stalls  # noqa: E402
 from wholeprogram.builds import reader_sizes  # noqa: E402
 
 READER = None  # set from the command line
@@ -35,6 +37,10 @@ AT_CHUNK_START = re.compile(
     r"(?P<mib>[\d.]+) MiB in")
 PAST_ALONE = re.compile(
     r"`(?P<literal>[^`]+)` settled (?P<past>\d+) bytes past the (?P<mib>[\d.]+) MiB read alone")
+# And where a stalled read is: the first of a chunk, or past the settle
+# point.
+STALLED_CHUNK = re.compile(r"chunk (?P<chunk>\d+)'s first read stalled")
+PAST_SETTLED = re.compile(r"the read (?P<mib>[\d.]+) MiB past the settle point stalled")
 # Words that place something by the reader's sizes: a name with one of them
 # must say where in one of the phrases above.
 PLACED = re.compile(r"chunk|read alone")
@@ -96,6 +102,36 @@ def misplaced(shape, reader):
     return wrong
 
 
+def misplaced_read(plan, reader):
+    """What the label of a stalled row says of its read that is not so;
+    empty where all of it holds. The label is its shape's name and then
+    where the read is."""
+    said = plan.label[len(plan.shape.name):]
+    wrong = []
+    chunks = list(STALLED_CHUNK.finditer(said))
+    pasts = list(PAST_SETTLED.finditer(said))
+    if len(chunks) + len(pasts) != 1:
+        return ["says where the read is in no phrase this test reads, or in two"]
+    settled = inputs.settle_point(plan.shape, 1)
+    for match in chunks:
+        chunk = int(match["chunk"])
+        if plan.at != inputs.chunk_start(reader, chunk):
+            wrong.append(f"the read is at {plan.at}, chunk {chunk} starts at "
+                         f"{inputs.chunk_start(reader, chunk)}")
+        if chunk >= reader.ramp:
+            wrong.append(f"chunk {chunk} is not taken before chunk 0 is joined")
+    for match in pasts:
+        if abs(plan.at - settled - float(match["mib"]) * MIB) > 1:
+            wrong.append(f"the read is {(plan.at - settled) / MIB:g} MiB past the settle point")
+    # A reader in order reads whole blocks, up to the end of the one where
+    # the tokens settle.
+    read_in_order = (settled // reader.block + 1) * reader.block
+    if plan.at < read_in_order:
+        wrong.append(f"the read at {plan.at} is one a reader in order makes, up to "
+                     f"{read_in_order}")
+    return wrong
+
+
 def placed_shapes(reader):
     """Every shape the benchmark places by the reader's sizes, and the
     others it names, which must then say nothing of chunks."""
@@ -136,6 +172,36 @@ class Places(unittest.TestCase):
         for shape in wrong:
             with self.subTest(shape.parts):
                 self.assertNotEqual(misplaced(shape, reader), [])
+
+
+class StalledReads(unittest.TestCase):
+    def test_every_stalled_read_is_where_its_row_says_and_never_read_in_order(self):
+        plans = list(stalls.plans(READER, 1, stalls.STALL_S))
+        self.assertTrue(plans)
+        for plan in plans:
+            with self.subTest(plan.label):
+                self.assertEqual(misplaced(plan.shape, READER), [])
+                self.assertEqual(misplaced_read(plan, READER), [])
+
+    def test_a_misplaced_read_is_found(self):
+        # A read a block into chunk 1, the first of chunk 0 (which a reader
+        # in order makes too), one past the ramp, one a MiB short of where
+        # it is said to be, and one whose place no phrase says.
+        early = inputs.settled_past_alone(READER)
+        sparse = inputs.SPARSE
+        past = inputs.settle_point(sparse, 1) + 30 * MIB
+        wrong = [
+            (early, "chunk 1's first read stalled", inputs.chunk_start(READER, 1) + READER.block),
+            (early, "chunk 0's first read stalled", inputs.chunk_start(READER, 0)),
+            (early, f"chunk {READER.ramp}'s first read stalled",
+             inputs.chunk_start(READER, READER.ramp)),
+            (sparse, "the read 30 MiB past the settle point stalled", past - MIB),
+            (early, "a read stalled", inputs.chunk_start(READER, 1)),
+        ]
+        for shape, where, at in wrong:
+            with self.subTest(where):
+                plan = stalls.Plan(f"{shape.name}; {where} 3 s", shape, at, 3000)
+                self.assertNotEqual(misplaced_read(plan, READER), [])
 
 
 class SettlePoint(unittest.TestCase):
