@@ -8,13 +8,14 @@
               them, the sizes its reader reads in (as its reader_sizes
               prints them), and the wineserver a Windows build's runs share
   timing      everything that measures one run: timed runs, spawned
-              directly and alternating within a row, their medians and
-              spreads; the CPUs a run may use; the threads it started
+              directly and alternating within a row, their medians,
+              spreads and ratios pair by pair; the CPUs a run may use; the threads it started
               (strace), its peak memory (/usr/bin/time) and the bytes it
               read (/proc/<pid>/io), each in an untimed run; a run killed
               when it does not exit in time; a read stalled by the
-              preloaded shim, for a while or for ever, a CPU quota from a
-              cgroup the benchmark moves itself into, a cold page cache
+              preloaded shim, for a while or for ever, a busy loop on a
+              CPU, a CPU quota from a cgroup the benchmark moves itself
+              into, a cold page cache
   rows        the tables of one build, each printed as it is measured and
               returned as its rows: markdown columns, the check of each
               value, start-up, throughput from a file and through a pipe,
@@ -27,6 +28,8 @@
   stalls      the table of reads the program never needs, stalled for
               seconds or for ever: its time to exit against the sequential
               build's
+  two_cpus    the table of large files on two CPUs, idle and with one
+              kept busy, by the ratios of alternating pairs of runs
   report      the report as a whole: its opening lines, each build's
               tables in order, the statements at its end that check the
               README's claims about speed, and its writing into a block of

@@ -106,6 +106,11 @@ def settled_past_alone(reader):
                  [b"1", ("hole", reader.alone), b" 42\n7\n", ("hole", GIB)], b"2147483647")
 
 
+# Two long tokens early in a large file, then a run nobody needs.
+TWO_60_MB_TOKENS = Shape("2.2 GB: two 60 MB random-digit tokens, then letters",
+                         [("digits", 60 * MB), b" ", ("digits", 60 * MB), b" ",
+                          ("letters", 2200 * MB - 120 * MB - 2)], b"2147483647")
+
 # Bytes to draw random runs from.
 ALPHABETS = {"digits": b"0123456789", "zeros": b"0", "spaces": b" \t\n\v\f\r",
              "letters": b"abcdefghijklmnopqrstuvwxyz-+."}

@@ -21,7 +21,8 @@ from .stalls import stalls
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
                    parallel_ratio, print_header, print_row, settled, startup, throughput,
                    throughput_ratio, wall_ratio)
-from .timing import median, two_cpus
+from .timing import median
+from .two_cpus import on_two_cpus
 
 def machine():
     """The machine a report's figures come from: its processor, its CPUs
@@ -44,16 +45,19 @@ def machine():
 
 
 def preamble(args):
-    """How many runs each figure is the median of."""
+    """How many runs each figure is the median of, and the two CPUs of the
+    rows on two."""
     print(f"Median of {args.runs} runs on each large input, {args.startup_runs} on `12 34`;"
-          " the commands of a row alternate.")
+          " the commands of a row alternate. Rows on two CPUs run on CPUs "
+          f"{','.join(str(cpu) for cpu in args.two_cpus)}.")
     if args.smoke:
         print("(smoke run: every input is 100 times smaller than its name says)")
     print()
 
 
 # The tables, by the names --only takes, in their order.
-TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions", "stalls"]
+TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions", "stalls",
+          "two_cpus"]
 
 # What one build's tables measured, by table name (those not run left out):
 # the start-up's runs by program, and the rows of each other table.
@@ -91,13 +95,16 @@ def bench_build(build, inputs, args):
             if wanted("large_files"):
                 record("large_files", large_files(build, inputs, args.scale, args.runs))
             if wanted("settled"):
-                record("settled", settled(build, inputs, args.scale, args.runs, two_cpus()))
+                record("settled", settled(build, inputs, args.scale, args.runs, args.two_cpus))
             if wanted("conditions"):
                 record("conditions", conditions(build, inputs, args.scale, args.runs,
-                                                two_cpus()))
+                                                args.two_cpus))
             if wanted("stalls"):
                 record("stalls", stalls(build, inputs, args.scale, args.runs, args.smoke,
                                         STALLED_EXIT_SLACK))
+            if wanted("two_cpus"):
+                record("two_cpus", on_two_cpus(build, inputs, args.scale, args.runs, args.smoke,
+                                               args.two_cpus, TWO_CPUS_BOUND))
     print()
     return ok, Figures(build, measured)
 
@@ -108,6 +115,10 @@ def bench_build(build, inputs, args):
 # Seconds the program may take to exit past the sequential build's time,
 # where a read it never needs is stalled.
 STALLED_EXIT_SLACK = 0.005
+# The program over what it is set against on two CPUs (the sequential
+# build, or the parallel limit with two threads), the median of the ratios
+# of alternating pairs of runs.
+TWO_CPUS_BOUND = 1.05
 
 
 # The statements: each claim the README makes about speed, read against the

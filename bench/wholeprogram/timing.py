@@ -1,10 +1,11 @@
 """Everything that measures one run: timed runs, spawned directly with no
-shell in between and alternating within a row, and what they come to; the
-CPUs a run may use; the untimed runs that count a run's threads (strace),
-its peak memory (/usr/bin/time) and the bytes it read (/proc/<pid>/io);
-and the conditions a run may be put under: one read stalled by the
-preloaded shim, a CPU quota from a cgroup the benchmark moves itself into,
-and a cold page cache."""
+shell in between and alternating within a row, killed where they do not
+exit in time, and what they come to; the CPUs a run may use; the untimed
+runs that count a run's threads (strace), its peak memory (/usr/bin/time)
+and the bytes it read (/proc/<pid>/io); and the conditions a run may be
+put under: one read stalled by the preloaded shim, for a while or for
+ever, a CPU kept busy, a CPU quota from a cgroup the benchmark moves
+itself into, and a cold page cache."""
 
 import collections
 import contextlib
@@ -16,6 +17,7 @@ import shutil
 import signal
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -45,9 +47,9 @@ def one_cpu():
     return {min(os.sched_getaffinity(0))}
 
 
-def two_cpus():
+def first_two_cpus():
     """The two lowest CPUs this process may run on."""
-    return set(sorted(os.sched_getaffinity(0))[:2])
+    return tuple(sorted(os.sched_getaffinity(0))[:2])
 
 
 # Timed runs.
@@ -155,6 +157,13 @@ def median(runs, field="wall"):
     return statistics.median(getattr(run, field) for run in runs)
 
 
+def pairwise_ratio(runs, over):
+    """The median of the wall-time ratios of the runs to those of `over`,
+    round by round: a pair of alternating runs shares what the machine was
+    doing meanwhile, which a ratio of two medians does not."""
+    return statistics.median(run.wall / max(other.wall, 1e-9) for run, other in zip(runs, over))
+
+
 def spread(runs):
     """The interquartile range of the wall times: how much one run's time
     wanders."""
@@ -254,6 +263,21 @@ def stalled(build, offset, stall_ms=STALL_MS):
     stalling.env = dict(build.env, LD_PRELOAD=preload, STALL_AT=str(offset),
                         STALL_MS=str(stall_ms))
     return stalling
+
+
+# A busy CPU: a process of the benchmark's own spinning on it.
+
+@contextlib.contextmanager
+def busy_loop(cpu):
+    """Keeps `cpu` busy while the block runs: a process that spins on it
+    alone, started before and killed after."""
+    with limited_to({cpu}):
+        spinner = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+    try:
+        yield
+    finally:
+        spinner.kill()
+        spinner.wait()
 
 
 # A CPU quota: a cgroup of the benchmark's own, with the cpu controller's

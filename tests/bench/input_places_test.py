@@ -213,7 +213,7 @@ class SettlePoint(unittest.TestCase):
 
     def test_the_tokens_settle_where_the_benchmark_says(self):
         shapes = [inputs.SPARSE, inputs.SETTLED_AT_40_MIB, inputs.SPREAD,
-                  inputs.settled_past_alone(READER)]
+                  inputs.TWO_60_MB_TOKENS, inputs.settled_past_alone(READER)]
         shapes += inputs.settled_shapes(READER)
         with tempfile.TemporaryDirectory() as folder:
             files = inputs.Inputs(folder)
