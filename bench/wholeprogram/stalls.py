@@ -110,8 +110,10 @@ def stalls(build, inputs, scale, runs, smoke, slack):
     for plan in plans(build.reader, scale, stall_s):
         stalling = stalled(build, plan.at, plan.stall_ms)
         path = inputs.path(plan.shape, scale)
+        # A smoke run's rows take their few rounds alone.
         ours_runs, theirs_runs = alternate_on(None, [stalling.digitsum, stalling.sequential],
-                                              stalling.env, path, runs, kill_after)
+                                              stalling.env, path, runs, kill_after,
+                                              fill=not smoke)
         for runs_of in (ours_runs, theirs_runs):
             # A run that was killed may have printed the value already, or
             # nothing.

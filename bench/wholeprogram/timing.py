@@ -116,11 +116,12 @@ def run_once(command, env, path, through_pipe, bound=None):
         return Run(elapsed, usage.ru_utime + usage.ru_stime, output.read())
 
 
-def alternate(commands, env, path, through_pipe, runs, bound=None):
+def alternate(commands, env, path, through_pipe, runs, bound=None, fill=True):
     """Runs the commands alternately, `runs` rounds after one warm-up
-    round, or more where a round is short: enough for a second of runs, at
-    most 301 rounds, so that a short row is not left to a few runs' noise.
-    For each command, its list of runs. With a `bound` (see run_once), a
+    round, or, with `fill`, more where a round is short: enough for a
+    second of runs, at most 301 rounds, so that a short row is not left to
+    a few runs' noise. For each command, its list of runs. With a `bound`
+    (see run_once), a
     run that did not exit ends the rounds with its own, whose runs end
     each list; where that was the warm-up, the warm-up's runs are the
     lists."""
@@ -136,18 +137,19 @@ def alternate(commands, env, path, through_pipe, runs, bound=None):
     if not one_round():
         return results
     round_time = sum(result.pop().wall for result in results)
-    runs = max(runs, min(301, int(1.0 / max(round_time, 1e-6))))
+    if fill:
+        runs = max(runs, min(301, int(1.0 / max(round_time, 1e-6))))
     for _ in range(runs):
         if not one_round():
             break
     return results
 
 
-def alternate_on(cpus, commands, env, path, runs, bound=None):
+def alternate_on(cpus, commands, env, path, runs, bound=None, fill=True):
     """alternate() from a file with every command limited to `cpus` (all
     when None)."""
     with limited_to(cpus):
-        return alternate(commands, env, path, False, runs, bound)
+        return alternate(commands, env, path, False, runs, bound, fill)
 
 
 # What a list of runs comes to.

@@ -71,8 +71,9 @@ def on_two_cpus(build, inputs, scale, runs, smoke, pair, bound):
         path = inputs.path(plan.shape, scale)
         load = "idle" if plan.busy is None else f"busy loop on CPU {plan.busy}"
         with busy_loop(plan.busy) if plan.busy is not None else contextlib.nullcontext():
+            # A smoke run's rows take their few pairs alone.
             ours_runs, theirs_runs = alternate_on(pair, [build.digitsum, plan.command],
-                                                  build.env, path, pairs)
+                                                  build.env, path, pairs, fill=not smoke)
             threads = threads_of(build, path, pair)
         ok = check(plan.shape.name, ours_runs[-1].output, plan.shape.expected) and ok
         if plan.against == SEQUENTIAL:
