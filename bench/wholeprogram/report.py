@@ -17,12 +17,13 @@ import tempfile
 import time
 
 from .conditions import conditions
-from .stalls import stalls
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
                    parallel_ratio, print_header, print_row, settled, startup, throughput,
                    throughput_ratio, wall_ratio)
+from .stalls import stalls
 from .timing import median
 from .two_cpus import on_two_cpus
+
 
 def machine():
     """The machine a report's figures come from: its processor, its CPUs
