@@ -2,7 +2,7 @@
 """Whole-program benchmark: digitsum against its yardsticks.
 
 Usage: bench/run.py [--smoke] [--runs N] [--startup-runs N] [--no-large]
-                    [--only TABLE]... [--versus BUILD_DIR]
+                    [--only TABLE]... [--versus BUILD_DIR] [--two-cpus A,B]
                     [--write FILE [--block NAME]] BUILD_DIR...
 
 Each BUILD_DIR is one build of the program (a `bench*` preset), which holds
@@ -21,11 +21,18 @@ through a pipe against the reading limit; start-up on `12 34` against the
 smallest program, over many alternating runs; on Linux, the growth of peak
 memory with two large tokens through a pipe; and large files (16 MB to
 4 GB) read from a file, with the CPU time and the threads the program
-started; files whose tokens settle deep or early; and large files under
+started; files whose tokens settle deep or early; large files under
 other conditions (a 1 TiB sparse file, a stalled read through the
 preloaded libstall_shim.so, a CPU quota in a cgroup of the benchmark's
 own where the machine allows one, a cold page cache), each against the
-bounds it is read against. --only prints only the tables it names. With
+bounds it is read against; and files whose tokens settle before a read
+the program never needs, that read stalled for seconds or for ever, the
+program timed to its exit (a run that does not exit is killed after a
+limit); and large files on two CPUs, idle and with one kept busy, the
+median of the ratios of alternating pairs of runs against the sequential
+build or the parallel limit. The rows on two CPUs (in the settled and
+conditions tables too) run on the first two this process may use, or on
+those --two-cpus names. --only prints only the tables it names. With
 --versus it also times the first build's program against another
 build's, such as the same program without the hardening flags.
 Every command is spawned directly, with no shell in between, and the
@@ -53,6 +60,18 @@ from wholeprogram.inputs import Inputs
 from wholeprogram.report import (TABLES, add_write_options, bench_build, framed, preamble,
                                  report_written, statements)
 from wholeprogram.rows import bench_versus
+from wholeprogram.timing import first_two_cpus, limited_to
+
+
+def cpu_pair(text):
+    """Two different CPUs, as A,B."""
+    cpus = tuple(int(cpu) for cpu in text.split(","))
+    if len(cpus) != 2 or cpus[0] == cpus[1] or min(cpus) < 0:
+        raise ValueError(text)
+    return cpus
+
+
+cpu_pair.__name__ = "two CPUs"
 
 
 def main():
@@ -67,8 +86,17 @@ def main():
                         help=f"print only this table (repeatable): one of {', '.join(TABLES)}")
     parser.add_argument("--versus", metavar="BUILD_DIR",
                         help="also time the first build's program against this one's")
+    parser.add_argument("--two-cpus", type=cpu_pair, metavar="A,B",
+                        help="the CPUs of the rows on two CPUs, the busy loop's on B (default: "
+                             "the first two this process may run on)")
     add_write_options(parser)
     args = parser.parse_args()
+    args.two_cpus = args.two_cpus or first_two_cpus()
+    try:
+        with limited_to(args.two_cpus):
+            pass
+    except OSError as error:
+        parser.error(f"--two-cpus {','.join(map(str, args.two_cpus))}: {error.strerror}")
     builds = [Build(folder) for folder in args.builds]
     args.scale = 0.01 if args.smoke else 1
     if args.smoke:

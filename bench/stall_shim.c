@@ -1,10 +1,11 @@
 /* A stalled read, preloaded (LD_PRELOAD) into a program the benchmark
    times: the first read, pread or pread64 call whose byte range covers the
    offset STALL_AT sleeps STALL_MS milliseconds (300 when unset) before it
-   reads, as a read held up by a slow disk would. Only one call in the
-   process sleeps, whichever thread makes it. read() is looked at on
-   standard input only, its offset being the file's position before the
-   call; without STALL_AT the calls pass straight through. */
+   reads, as a read held up by a slow disk would, or never returns where
+   STALL_MS is "forever", as a read from a dead disk would not. Only one
+   call in the process sleeps, whichever thread makes it. read() is looked
+   at on standard input only, its offset being the file's position before
+   the call; without STALL_AT the calls pass straight through. */
 
 /* RTLD_NEXT and pread64; the name is glibc's, reserved by necessity. */
 #define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier) */
@@ -16,6 +17,7 @@
 #include <errno.h>
 #include <stdatomic.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ static read_fn next_read;
 static pread_fn next_pread;
 static pread64_fn next_pread64;
 static long long stall_at = -1;
+/* Negative: for ever. */
 static long long stall_ms = 300;
 /* Set by the call that sleeps, so that no other call does. */
 static atomic_flag stalled = ATOMIC_FLAG_INIT;
@@ -47,7 +50,9 @@ __attribute__((constructor)) static void read_settings(void) {
   if (at != NULL && *at != '\0') {
     stall_at = strtoll(at, NULL, 0);
   }
-  if (ms != NULL && *ms != '\0') {
+  if (ms != NULL && strcmp(ms, "forever") == 0) {
+    stall_ms = -1;
+  } else if (ms != NULL && *ms != '\0') {
     stall_ms = strtoll(ms, NULL, 0);
   }
 }
@@ -58,6 +63,11 @@ static void stall_if_covered(long long offset, size_t count) {
   }
   if (atomic_flag_test_and_set(&stalled)) {
     return;
+  }
+  if (stall_ms < 0) {
+    for (;;) {
+      pause();
+    }
   }
   int saved = errno;
   struct timespec left = {(time_t)(stall_ms / 1000), (long)(stall_ms % 1000) * 1000000L};

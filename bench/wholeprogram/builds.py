@@ -7,8 +7,18 @@ import re
 import shutil
 import subprocess
 
+from .inputs import Reader
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_SERVER = os.path.join(ROOT, "cmake", "wine-server.sh")
+
+
+def reader_sizes(command):
+    """The Reader of the sizes that `command` (reader_sizes) prints, one
+    line each, a name and a number."""
+    printed = subprocess.run(command, stdout=subprocess.PIPE, text=True, check=True).stdout
+    sizes = dict(line.split() for line in printed.splitlines())
+    return Reader(**{field: int(sizes[field]) for field in Reader._fields})
 
 
 class Build:
@@ -45,6 +55,9 @@ class Build:
         # The library that stalls one read of a run it is preloaded into.
         self.stall_shim = (self.path("libstall_shim.so")
                            if os.path.exists(self.path("libstall_shim.so")) else None)
+        # The sizes the program's reader of large files reads in, which
+        # only Linux has.
+        self.reader = None if self.windows else reader_sizes(self.command("reader_sizes"))
 
     def path(self, name):
         return os.path.join(self.folder, name)

@@ -10,10 +10,10 @@ import contextlib
 import os
 
 from .inputs import MB, MIB, SETTLED_AT_120_MB, SETTLED_AT_40_MIB, SPARSE, SPREAD
-from .rows import (LEFT, RIGHT, Column, SettledRow, check, megabytes, print_header, print_row,
-                   threads_cell)
-from .timing import (STALL_MS, QuotaUnavailable, alternate_cold, alternate_on, bytes_read,
-                     median, quota_of, stalled, threads_of, two_cpus)
+from .rows import (LEFT, RIGHT, SETTLED_COLUMNS, Column, ours, print_header, print_row, ratio,
+                   settled_row, theirs)
+from .timing import (STALL_MS, QuotaUnavailable, alternate_cold, alternate_on, median, quota_of,
+                     stalled)
 
 # The bounds a row is read against: the program against the sequential
 # build, by median wall time, median CPU time and bytes read.
@@ -45,37 +45,15 @@ Plan = collections.namedtuple("Plan", "label build shape cpus runs within altern
 COLD_RUNS = 5
 
 
-def ms(field):
-    return lambda row: f"{median(row.ours, field) * 1e3:.2f}"
+COLUMNS = ([Column("input and condition", LEFT, lambda row: row.label)] + SETTLED_COLUMNS[1:]
+           + [Column("CPU ratio", RIGHT, ratio(ours, theirs, "cpu")),
+              Column("within bounds", RIGHT, within)])
 
 
-def sequential_ms(field):
-    return lambda row: f"{median(row.theirs, field) * 1e3:.2f}"
-
-
-def ratio(field):
-    return lambda row: f"{median(row.ours, field) / max(median(row.theirs, field), 1e-9):.2f}"
-
-
-COLUMNS = [
-    Column("input and condition", LEFT, lambda row: row.label),
-    Column("CPUs", RIGHT, lambda row: len(row.cpus or os.sched_getaffinity(0))),
-    Column("threads", RIGHT, threads_cell),
-    Column("digitsum ms", RIGHT, ms("wall")),
-    Column("sequential ms", RIGHT, sequential_ms("wall")),
-    Column("ratio", RIGHT, ratio("wall")),
-    Column("digitsum CPU ms", RIGHT, ms("cpu")),
-    Column("sequential CPU ms", RIGHT, sequential_ms("cpu")),
-    Column("CPU ratio", RIGHT, ratio("cpu")),
-    Column("digitsum MB read", RIGHT, lambda row: megabytes(row.read[0])),
-    Column("sequential MB read", RIGHT, lambda row: megabytes(row.read[1])),
-    Column("within bounds", RIGHT, within),
-]
-
-
-def plans(build, scale, runs):
-    """Each row to run, in order, or in its place the reason it cannot."""
-    both = (None, two_cpus())
+def plans(build, scale, runs, pair):
+    """Each row to run, in order, or in its place the reason it cannot; a
+    row on two CPUs runs on `pair`."""
+    both = (None, pair)
     for shape in (SPARSE, SETTLED_AT_40_MIB, SETTLED_AT_120_MB, SPREAD):
         for cpus in both:
             yield Plan(shape.name, build, shape, cpus, runs, contextlib.nullcontext,
@@ -98,24 +76,15 @@ def plans(build, scale, runs):
                    alternate_cold)
 
 
-def measure(plan, path):
-    """Runs one plan's row, and the untimed runs of each program that count
-    its bytes and the program's threads, under the same condition."""
-    commands = [plan.build.digitsum, plan.build.sequential]
-    ours, theirs = plan.alternate(plan.cpus, commands, plan.build.env, path, plan.runs)
-    read = [bytes_read(command, plan.build.env, path, plan.cpus) for command in commands]
-    return SettledRow(plan.label, plan.cpus, ours, theirs, read,
-                      threads_of(plan.build, path, plan.cpus))
-
-
 def on_disk(path):
     """The MiB a file takes on the disk, which a sparse file's hole does not."""
     return f"{os.stat(path).st_blocks * 512 / MIB:.0f} MiB"
 
 
-def conditions(build, inputs, scale, runs):
-    """Prints the table, `runs` rounds a row (fewer from a cold cache);
-    returns False when a value was wrong, and the rows."""
+def conditions(build, inputs, scale, runs, pair):
+    """Prints the table, `runs` rounds a row (fewer from a cold cache), on
+    the two CPUs `pair` where a row runs on two; returns False when a value
+    was wrong, and the rows."""
     ok = True
     notes = []
     rows = []
@@ -124,21 +93,21 @@ def conditions(build, inputs, scale, runs):
           "sequential build:")
     print()
     print_header(COLUMNS)
-    for plan in plans(build, scale, runs):
+    for plan in plans(build, scale, runs, pair):
         if isinstance(plan, str):
             notes.append(plan)
             continue
         path = inputs.path(plan.shape, scale)
         try:
             with plan.within():
-                row = measure(plan, path)
+                row_ok, row = settled_row(plan.label, plan.build, path, plan.cpus, plan.runs,
+                                          plan.shape.expected, plan.alternate)
         except QuotaUnavailable as reason:
             notes.append(f"CPU quota rows left out: {reason}")
             continue
+        ok = row_ok and ok
         rows.append(row)
         print_row(COLUMNS, row)
-        ok = check(plan.label, row.ours[-1].output, plan.shape.expected) and ok
-        ok = check(plan.label, row.theirs[-1].output, plan.shape.expected) and ok
     print()
     print(BOUNDS)
     print(f"The sparse file takes {on_disk(inputs.path(SPARSE, scale))} on the disk.")

@@ -20,10 +20,9 @@ from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
                    parallel_ratio, print_header, print_row, settled, startup, throughput,
                    throughput_ratio, wall_ratio)
+from .stalls import stalls
 from .timing import median
-
-# What the program reads alone, in order, before any thread starts.
-READ_ALONE = 4 << 20
+from .two_cpus import on_two_cpus
 
 
 def machine():
@@ -47,16 +46,19 @@ def machine():
 
 
 def preamble(args):
-    """How many runs each figure is the median of."""
+    """How many runs each figure is the median of, and the two CPUs of the
+    rows on two."""
     print(f"Median of {args.runs} runs on each large input, {args.startup_runs} on `12 34`;"
-          " the commands of a row alternate.")
+          " the commands of a row alternate. Rows on two CPUs run on CPUs "
+          f"{','.join(str(cpu) for cpu in args.two_cpus)}.")
     if args.smoke:
         print("(smoke run: every input is 100 times smaller than its name says)")
     print()
 
 
 # The tables, by the names --only takes, in their order.
-TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions"]
+TABLES = ["startup", "throughput", "growth", "large_files", "settled", "conditions", "stalls",
+          "two_cpus"]
 
 # What one build's tables measured, by table name (those not run left out):
 # the start-up's runs by program, and the rows of each other table.
@@ -94,11 +96,30 @@ def bench_build(build, inputs, args):
             if wanted("large_files"):
                 record("large_files", large_files(build, inputs, args.scale, args.runs))
             if wanted("settled"):
-                record("settled", settled(build, inputs, args.scale, args.runs))
+                record("settled", settled(build, inputs, args.scale, args.runs, args.two_cpus))
             if wanted("conditions"):
-                record("conditions", conditions(build, inputs, args.scale, args.runs))
+                record("conditions", conditions(build, inputs, args.scale, args.runs,
+                                                args.two_cpus))
+            if wanted("stalls"):
+                record("stalls", stalls(build, inputs, args.scale, args.runs, args.smoke,
+                                        STALLED_EXIT_SLACK))
+            if wanted("two_cpus"):
+                record("two_cpus", on_two_cpus(build, inputs, args.scale, args.runs, args.smoke,
+                                               args.two_cpus, TWO_CPUS_BOUND))
     print()
     return ok, Figures(build, measured)
+
+
+# The bounds of the tables whose rows each say whether they are within
+# theirs (the conditions table names its own).
+
+# Seconds the program may take to exit past the sequential build's time,
+# where a read it never needs is stalled.
+STALLED_EXIT_SLACK = 0.005
+# The program over what it is set against on two CPUs (the sequential
+# build, or the parallel limit with two threads), the median of the ratios
+# of alternating pairs of runs.
+TWO_CPUS_BOUND = 1.05
 
 
 # The statements: each claim the README makes about speed, read against the
@@ -112,7 +133,7 @@ MEMORY_FLAT_BOUND = 0.01       # peak RSS's growth over the input's, tokens four
 ONE_STREAM_BOUND = 1.05        # digitsum over the sequential build, where it started 1 thread
 READ_ALONE_BOUND = 1.01        # bytes digitsum read over the sequential build's, settled early
 
-def memory_growth_ratio(growth):
+def memory_growth_ratio(growth, _build):
     """What the peak RSS grew by, from two tokens to two four times as long,
     over what the input grew by: a program whose memory grew with its input
     would keep some share of it, while the few pages by which a peak
@@ -122,7 +143,8 @@ def memory_growth_ratio(growth):
 
 
 # A claim: its words, the table its ratios come from, what they are (given
-# how many there are), the bound, and the ratios from that table's figures.
+# how many there are), the bound, and the ratios from that table's figures
+# and the build they were measured on.
 Claim = collections.namedtuple("Claim", "words table rests_on bound ratios")
 
 
@@ -134,17 +156,17 @@ CLAIMS = [
     Claim("reads a file as fast as the reading limit", "throughput",
           lambda n: f"digitsum / reading limit, {counted(n, 'shape')} from a file",
           READS_AS_FAST_BOUND,
-          lambda rows: [throughput_ratio(row) for row in rows if row.source == "file"]),
+          lambda rows, _: [throughput_ratio(row) for row in rows if row.source == "file"]),
     Claim("reads a pipe as fast as the reading limit", "throughput",
           lambda n: f"digitsum / reading limit, {counted(n, 'shape')} through a pipe",
           READS_AS_FAST_BOUND,
-          lambda rows: [throughput_ratio(row) for row in rows if row.source == "pipe"]),
+          lambda rows, _: [throughput_ratio(row) for row in rows if row.source == "pipe"]),
     Claim("starts as fast as the smallest C program", "startup",
           lambda n: "digitsum / smallest C program, start-up on `12 34`", STARTS_AS_FAST_BOUND,
-          lambda runs: [median(runs[OURS]) / median(runs[SMALLEST])]),
+          lambda runs, _: [median(runs[OURS]) / median(runs[SMALLEST])]),
     Claim("reads a large file at the parallel limit", "large_files",
           lambda n: f"digitsum / parallel limit, {counted(n, 'large file')}", PARALLEL_LIMIT_BOUND,
-          lambda rows: [parallel_ratio(row) for row in rows if row.parallel is not None]),
+          lambda rows, _: [parallel_ratio(row) for row in rows if row.parallel is not None]),
     Claim("memory does not grow with the input", "growth",
           lambda n: "peak RSS's growth / the input's, through a pipe, from two tokens to two"
                     " four times as long",
@@ -153,7 +175,7 @@ CLAIMS = [
           "large_files",
           lambda n: f"digitsum / sequential build, {counted(n, 'large-file row')} of 1 thread",
           ONE_STREAM_BOUND,
-          lambda rows: [wall_ratio(row, "sequential") for row in rows if row.threads == 1]),
+          lambda rows, _: [wall_ratio(row, "sequential") for row in rows if row.threads == 1]),
     # Rows of a millisecond or so wander with the machine by more than any
     # bound on their time would allow; what they must show is counted.
     Claim("where the tokens settle in the first 4 MiB it starts no thread and reads what one"
@@ -161,8 +183,8 @@ CLAIMS = [
           lambda n: f"bytes read, digitsum / sequential build, {counted(n, 'settled row')}"
                     " (no bound met where a thread started)",
           READ_ALONE_BOUND,
-          lambda rows: [row.read[0] / row.read[1] if row.threads == 1 else math.inf
-                        for row in rows if row.read[1] <= READ_ALONE]),
+          lambda rows, build: [row.read[0] / row.read[1] if row.threads == 1 else math.inf
+                               for row in rows if row.read[1] <= build.reader.alone]),
 ]
 
 # One row: the claim, the build, and the ratios of this run it rests on.
@@ -183,7 +205,7 @@ def statements(figures):
     each build whose tables it rests on were run and gave it a ratio."""
     rows = [StatementRow(claim, build.build.name, ratios)
             for claim in CLAIMS for build in figures if claim.table in build.tables
-            for ratios in [claim.ratios(build.tables[claim.table])] if ratios]
+            for ratios in [claim.ratios(build.tables[claim.table], build.build)] if ratios]
     print("### Statements")
     print()
     if not rows:

@@ -15,9 +15,9 @@ import collections
 import os
 import sys
 
-from .inputs import LARGE_SHAPES, MIB, SETTLED_SHAPES, SHAPES, STARTUP
+from .inputs import LARGE_SHAPES, MIB, SHAPES, STARTUP, settled_shapes
 from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, peak_rss,
-                     peak_rss_file, spread, threads_of, two_cpus)
+                     peak_rss_file, spread, threads_of)
 
 # Markdown tables.
 
@@ -63,6 +63,40 @@ def check(name, output, expected):
     return True
 
 
+# Cells from a row's runs. `runs` picks one program's runs from a row: the
+# program's (ours), those of what it is set against (theirs), or those of
+# a large-file row's contender by name.
+
+def ours(row):
+    return row.ours
+
+
+def theirs(row):
+    return row.theirs
+
+
+def contender(name):
+    return lambda row: row.runs[name]
+
+
+def ms(runs, field="wall", digits=2):
+    """The cell of the median of one field (wall or cpu) of the runs that
+    `runs` picks, in ms."""
+    return lambda row: f"{median(runs(row), field) * 1e3:.{digits}f}"
+
+
+def ratio_of(runs, over, field="wall"):
+    """The median of one field of the runs that `runs` picks over that of
+    the runs that `over` picks, as a function of the row."""
+    return lambda row: median(runs(row), field) / max(median(over(row), field), 1e-9)
+
+
+def ratio(runs, over, field="wall", digits=2):
+    """The cell of ratio_of()."""
+    of = ratio_of(runs, over, field)
+    return lambda row: f"{of(row):.{digits}f}"
+
+
 # Start-up on `12 34`: the program against the smallest programs, and
 # against the reading limit, whose start-up a Windows build's large-input
 # times leave out.
@@ -76,13 +110,24 @@ STATIC = "digitsum, static (the Linux archives' program)"
 SMALLEST = "smallest C program, C library shared"
 LIMIT = "reading limit"
 
+
+def own_runs(row):
+    return row.runs
+
+
+def static_runs(row):
+    return row.static
+
+
+STATIC_RATIO = ratio(static_runs, own_runs, digits=3)
+
+
 STARTUP_COLUMNS = [
     Column("program", LEFT, lambda row: row.label),
-    Column("median ms", RIGHT, lambda row: f"{median(row.runs) * 1e3:.3f}"),
+    Column("median ms", RIGHT, ms(own_runs, digits=3)),
     Column("interquartile range ms", RIGHT, lambda row: f"{spread(row.runs) * 1e3:.3f}"),
-    Column("ratio", RIGHT, lambda row: f"{median(row.ours) / median(row.runs):.3f}"),
-    Column("static ratio", RIGHT,
-           lambda row: "" if row.static is None else f"{median(row.static) / median(row.runs):.3f}"),
+    Column("ratio", RIGHT, ratio(ours, own_runs, digits=3)),
+    Column("static ratio", RIGHT, lambda row: "" if row.static is None else STATIC_RATIO(row)),
 ]
 
 
@@ -268,9 +313,14 @@ LargeRow = collections.namedtuple("LargeRow", "label cpus size runs parallel thr
 PARALLEL_FROM = 32 << 20
 
 
+DIGITSUM = contender("digitsum")
+SEQUENTIAL = contender("sequential")
+PARALLEL = contender("parallel")
+
+
 def wall_ratio(row, name):
     """The program's median wall time over `name`'s."""
-    return median(row.runs["digitsum"]) / median(row.runs[name])
+    return ratio_of(DIGITSUM, contender(name))(row)
 
 
 def parallel_ratio(row):
@@ -279,49 +329,27 @@ def parallel_ratio(row):
     return None if row.parallel is None else wall_ratio(row, "parallel")
 
 
-def wall_ms(name):
-    return lambda row: f"{median(row.runs[name]) * 1e3:.2f}"
-
-
-def wall_ratio_cell(name, digits):
-    return lambda row: f"{wall_ratio(row, name):.{digits}f}"
-
-
-def cpu_ms(name):
-    return lambda row: f"{median(row.runs[name], 'cpu') * 1e3:.1f}"
-
-
-def cpu_ratio(name):
-    """The program's median CPU time over `name`'s."""
-
-    def cell(row):
-        ratio = median(row.runs["digitsum"], "cpu") / max(median(row.runs[name], "cpu"), 1e-9)
-        return f"{ratio:.2f}"
-
-    return cell
-
-
 def parallel_ms(row):
     if row.parallel is None:
         return ""
-    return f"{median(row.runs['parallel']) * 1e3:.2f} ({row.parallel})"
+    return f"{ms(PARALLEL)(row)} ({row.parallel})"
 
 
 LARGE_COLUMNS = [
     Column("input", LEFT, lambda row: row.label),
     Column("bytes", RIGHT, lambda row: row.size),
     Column("threads", RIGHT, threads_cell),
-    Column("digitsum ms", RIGHT, wall_ms("digitsum")),
-    Column("reading limit ms", RIGHT, wall_ms("limit")),
-    Column("ratio", RIGHT, wall_ratio_cell("limit", 2)),
+    Column("digitsum ms", RIGHT, ms(DIGITSUM)),
+    Column("reading limit ms", RIGHT, ms(contender("limit"))),
+    Column("ratio", RIGHT, ratio(DIGITSUM, contender("limit"))),
     Column("parallel limit ms (threads)", RIGHT, parallel_ms),
     Column("ratio", RIGHT,
-           lambda row: "" if row.parallel is None else f"{parallel_ratio(row):.2f}"),
-    Column("sequential ms", RIGHT, wall_ms("sequential")),
-    Column("ratio", RIGHT, wall_ratio_cell("sequential", 3)),
-    Column("digitsum CPU ms", RIGHT, cpu_ms("digitsum")),
-    Column("sequential CPU ms", RIGHT, cpu_ms("sequential")),
-    Column("CPU ratio", RIGHT, cpu_ratio("sequential")),
+           lambda row: "" if row.parallel is None else ratio(DIGITSUM, PARALLEL)(row)),
+    Column("sequential ms", RIGHT, ms(SEQUENTIAL)),
+    Column("ratio", RIGHT, ratio(DIGITSUM, SEQUENTIAL, digits=3)),
+    Column("digitsum CPU ms", RIGHT, ms(DIGITSUM, "cpu", 1)),
+    Column("sequential CPU ms", RIGHT, ms(SEQUENTIAL, "cpu", 1)),
+    Column("CPU ratio", RIGHT, ratio(DIGITSUM, SEQUENTIAL, "cpu")),
     Column("digitsum peak RSS KiB", RIGHT, lambda row: row.rss),
 ]
 
@@ -374,43 +402,55 @@ def large_files(build, inputs, scale, runs):
 SettledRow = collections.namedtuple("SettledRow", "label cpus ours theirs read threads")
 
 
-def settled_ratio(row):
-    """The program's median wall time over the sequential build's."""
-    return median(row.ours) / median(row.theirs)
+def settled_row(label, build, path, cpus, runs, expected, alternate=alternate_on):
+    """One row of the program against the sequential build on the file at
+    `path`, `runs` rounds on `cpus` (all when None) as `alternate` runs them
+    (alternate_on, or alternate_cold), and the untimed runs that count each
+    one's bytes and the program's threads, under the same conditions.
+    Returns whether both printed `expected`, and the row."""
+    commands = [build.digitsum, build.sequential]
+    ours_runs, theirs_runs = alternate(cpus, commands, build.env, path, runs)
+    read = [bytes_read(command, build.env, path, cpus) for command in commands]
+    ok = check(label, ours_runs[-1].output, expected)
+    ok = check(label, theirs_runs[-1].output, expected) and ok
+    return ok, SettledRow(label, cpus, ours_runs, theirs_runs, read,
+                          threads_of(build, path, cpus))
 
 
+def cpus_cell(row):
+    """How many CPUs the row ran on."""
+    return len(row.cpus or os.sched_getaffinity(0))
+
+
+# The columns of a settled row, which the conditions table shares.
 SETTLED_COLUMNS = [
     Column("input", LEFT, lambda row: row.label),
-    Column("CPUs", RIGHT, lambda row: len(row.cpus or os.sched_getaffinity(0))),
+    Column("CPUs", RIGHT, cpus_cell),
     Column("threads", RIGHT, threads_cell),
-    Column("digitsum ms", RIGHT, lambda row: f"{median(row.ours) * 1e3:.2f}"),
-    Column("sequential ms", RIGHT, lambda row: f"{median(row.theirs) * 1e3:.2f}"),
-    Column("ratio", RIGHT, lambda row: f"{settled_ratio(row):.3f}"),
+    Column("digitsum ms", RIGHT, ms(ours)),
+    Column("sequential ms", RIGHT, ms(theirs)),
+    Column("ratio", RIGHT, ratio(ours, theirs, digits=3)),
     Column("digitsum MB read", RIGHT, lambda row: megabytes(row.read[0])),
     Column("sequential MB read", RIGHT, lambda row: megabytes(row.read[1])),
-    Column("digitsum CPU ms", RIGHT, lambda row: f"{median(row.ours, 'cpu') * 1e3:.1f}"),
-    Column("sequential CPU ms", RIGHT, lambda row: f"{median(row.theirs, 'cpu') * 1e3:.1f}"),
+    Column("digitsum CPU ms", RIGHT, ms(ours, "cpu", 1)),
+    Column("sequential CPU ms", RIGHT, ms(theirs, "cpu", 1)),
 ]
 
 
-def settled(build, inputs, scale, runs):
-    """Prints the table, `runs` rounds a row; returns False when a value was
-    wrong, and the rows."""
+def settled(build, inputs, scale, runs, pair):
+    """Prints the table, `runs` rounds a row, on every CPU and on the two
+    CPUs `pair`; returns False when a value was wrong, and the rows."""
     ok = True
     print("Tokens settled deep in a large file or early, then a run nobody needs; "
           "ratio: digitsum over the sequential build:")
     print()
     print_header(SETTLED_COLUMNS)
     rows = []
-    for shape in SETTLED_SHAPES:
+    for shape in settled_shapes(build.reader):
         path = inputs.path(shape, scale)
-        for cpus in (None, two_cpus()):
-            commands = [build.digitsum, build.sequential]
-            ours, theirs = alternate_on(cpus, commands, build.env, path, runs)
-            read = [bytes_read(command, build.env, path, cpus) for command in commands]
-            ok = check(shape.name, ours[-1].output, shape.expected) and ok
-            ok = check(shape.name, theirs[-1].output, shape.expected) and ok
-            row = SettledRow(shape.name, cpus, ours, theirs, read, threads_of(build, path, cpus))
+        for cpus in (None, pair):
+            row_ok, row = settled_row(shape.name, build, path, cpus, runs, shape.expected)
+            ok = row_ok and ok
             rows.append(row)
             print_row(SETTLED_COLUMNS, row)
     print()
@@ -427,9 +467,9 @@ VersusRow = collections.namedtuple("VersusRow", "name ours theirs")
 def versus_columns(build, other):
     return [
         Column("input", LEFT, lambda row: row.name),
-        Column(f"{build.name} ms", RIGHT, lambda row: f"{median(row.ours) * 1e3:.2f}"),
-        Column(f"{other.name} ms", RIGHT, lambda row: f"{median(row.theirs) * 1e3:.2f}"),
-        Column("ratio", RIGHT, lambda row: f"{median(row.ours) / median(row.theirs):.2f}"),
+        Column(f"{build.name} ms", RIGHT, ms(ours)),
+        Column(f"{other.name} ms", RIGHT, ms(theirs)),
+        Column("ratio", RIGHT, ratio(ours, theirs)),
     ]
 
 

@@ -1,19 +1,23 @@
 """Everything that measures one run: timed runs, spawned directly with no
-shell in between and alternating within a row, and what they come to; the
-CPUs a run may use; the untimed runs that count a run's threads (strace),
-its peak memory (/usr/bin/time) and the bytes it read (/proc/<pid>/io);
-and the conditions a run may be put under: one read stalled by the
-preloaded shim, a CPU quota from a cgroup the benchmark moves itself into,
-and a cold page cache."""
+shell in between and alternating within a row, killed where they do not
+exit in time, and what they come to; the CPUs a run may use; the untimed
+runs that count a run's threads (strace), its peak memory (/usr/bin/time)
+and the bytes it read (/proc/<pid>/io); and the conditions a run may be
+put under: one read stalled by the preloaded shim, for a while or for
+ever, a CPU kept busy, a CPU quota from a cgroup the benchmark moves
+itself into, and a cold page cache."""
 
 import collections
 import contextlib
 import copy
 import os
 import re
+import select
 import shutil
+import signal
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -43,9 +47,9 @@ def one_cpu():
     return {min(os.sched_getaffinity(0))}
 
 
-def two_cpus():
+def first_two_cpus():
     """The two lowest CPUs this process may run on."""
-    return set(sorted(os.sched_getaffinity(0))[:2])
+    return tuple(sorted(os.sched_getaffinity(0))[:2])
 
 
 # Timed runs.
@@ -63,12 +67,31 @@ def spawn_on(cpu, command, stdin_fd, stdout_fd, env):
         return spawn(command, stdin_fd, stdout_fd, env)
 
 
-def run_once(command, env, path, through_pipe):
+def reap(pid, bound=None):
+    """Waits for the child `pid` to exit: its status and resource usage.
+    With a `bound`, a child that has not exited within that many seconds
+    is killed, and both are None."""
+    if bound is not None:
+        pidfd = os.pidfd_open(pid)
+        try:
+            exited, _, _ = select.select([pidfd], [], [], bound)
+        finally:
+            os.close(pidfd)
+        if not exited:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            return None, None
+    _, status, usage = os.wait4(pid, 0)
+    return status, usage
+
+
+def run_once(command, env, path, through_pipe, bound=None):
     """One run with `path` on standard input, read from the file itself or
     through `cat` and a pipe. Through a pipe the writer and the reader each
     run on a CPU of their own: whether the scheduler put them on one or two
     changed a row's time by a quarter from one run of the benchmark to the
-    next."""
+    next. From a file, with a `bound`, a run that has not exited within that
+    many seconds is killed: its times are None, its output what it printed."""
     with open(path, "rb") as source, tempfile.TemporaryFile() as output:
         start = time.perf_counter()
         if through_pipe:
@@ -79,38 +102,54 @@ def run_once(command, env, path, through_pipe):
             os.close(write_end)
             pid = spawn_on(reader_cpu, command, read_end, output.fileno(), env)
             os.close(read_end)
-            _, status, usage = os.wait4(pid, 0)
+            status, usage = reap(pid)
             os.waitpid(feeder, 0)
         else:
             pid = spawn(command, source.fileno(), output.fileno(), env)
-            _, status, usage = os.wait4(pid, 0)
+            status, usage = reap(pid, bound)
         elapsed = time.perf_counter() - start
+        output.seek(0)
+        if status is None:
+            return Run(None, None, output.read())
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit(f"{command} failed on {path}")
-        output.seek(0)
         return Run(elapsed, usage.ru_utime + usage.ru_stime, output.read())
 
 
-def alternate(commands, env, path, through_pipe, runs):
+def alternate(commands, env, path, through_pipe, runs, bound=None, fill=True):
     """Runs the commands alternately, `runs` rounds after one warm-up
-    round, or more where a round is short: enough for a second of runs, at
-    most 301 rounds, so that a short row is not left to a few runs' noise.
-    For each command, its list of runs."""
-    warm_up = [run_once(command, env, path, through_pipe) for command in commands]
-    round_time = sum(run.wall for run in warm_up)
-    runs = max(runs, min(301, int(1.0 / max(round_time, 1e-6))))
+    round, or, with `fill`, more where a round is short: enough for a
+    second of runs, at most 301 rounds, so that a short row is not left to
+    a few runs' noise. For each command, its list of runs. With a `bound`
+    (see run_once), a
+    run that did not exit ends the rounds with its own, whose runs end
+    each list; where that was the warm-up, the warm-up's runs are the
+    lists."""
     results = [[] for _ in commands]
+
+    def one_round():
+        """One run of each command onto its list; False where one did not
+        exit."""
+        for result, command in zip(results, commands):
+            result.append(run_once(command, env, path, through_pipe, bound))
+        return all(result[-1].wall is not None for result in results)
+
+    if not one_round():
+        return results
+    round_time = sum(result.pop().wall for result in results)
+    if fill:
+        runs = max(runs, min(301, int(1.0 / max(round_time, 1e-6))))
     for _ in range(runs):
-        for i, command in enumerate(commands):
-            results[i].append(run_once(command, env, path, through_pipe))
+        if not one_round():
+            break
     return results
 
 
-def alternate_on(cpus, commands, env, path, runs):
+def alternate_on(cpus, commands, env, path, runs, bound=None, fill=True):
     """alternate() from a file with every command limited to `cpus` (all
     when None)."""
     with limited_to(cpus):
-        return alternate(commands, env, path, False, runs)
+        return alternate(commands, env, path, False, runs, bound, fill)
 
 
 # What a list of runs comes to.
@@ -118,6 +157,13 @@ def alternate_on(cpus, commands, env, path, runs):
 def median(runs, field="wall"):
     """The median of one field of the runs: wall or cpu time."""
     return statistics.median(getattr(run, field) for run in runs)
+
+
+def pairwise_ratio(runs, over):
+    """The median of the wall-time ratios of the runs to those of `over`,
+    round by round: a pair of alternating runs shares what the machine was
+    doing meanwhile, which a ratio of two medians does not."""
+    return statistics.median(run.wall / max(other.wall, 1e-9) for run, other in zip(runs, over))
 
 
 def spread(runs):
@@ -201,21 +247,39 @@ def bytes_read(command, env, path, cpus):
 # A stalled read, by the benchmark's shim (stall_shim.c) preloaded into
 # both programs.
 
-# How long the stalled read sleeps.
+# How long the stalled read sleeps, in ms, unless told otherwise; what the
+# shim takes for a read that never returns.
 STALL_MS = 300
+FOREVER = "forever"
 
 
-def stalled(build, offset):
+def stalled(build, offset, stall_ms=STALL_MS):
     """A copy of `build` whose runs preload the shim, so that the one read
-    covering byte `offset` of standard input sleeps STALL_MS first; None
-    where the build has no shim."""
+    covering byte `offset` of standard input sleeps `stall_ms` first, or
+    never returns where that is FOREVER; None where the build has no
+    shim."""
     if build.stall_shim is None:
         return None
     preload = ":".join(filter(None, [build.stall_shim, build.env.get("LD_PRELOAD")]))
     stalling = copy.copy(build)
     stalling.env = dict(build.env, LD_PRELOAD=preload, STALL_AT=str(offset),
-                        STALL_MS=str(STALL_MS))
+                        STALL_MS=str(stall_ms))
     return stalling
+
+
+# A busy CPU: a process of the benchmark's own spinning on it.
+
+@contextlib.contextmanager
+def busy_loop(cpu):
+    """Keeps `cpu` busy while the block runs: a process that spins on it
+    alone, started before and killed after."""
+    with limited_to({cpu}):
+        spinner = subprocess.Popen([sys.executable, "-c", "while True: pass"])
+    try:
+        yield
+    finally:
+        spinner.kill()
+        spinner.wait()
 
 
 # A CPU quota: a cgroup of the benchmark's own, with the cpu controller's
