@@ -72,7 +72,7 @@ if(WIN32)
 else()
   install(FILES ${PROJECT_BINARY_DIR}/docs/digitsum.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  install(FILES ${PROJECT_BINARY_DIR}/docs/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION ${_digitsum_text_dir} COMPONENT runtime)
 endif()
 
