@@ -18,3 +18,12 @@ if(CPACK_GENERATOR STREQUAL "NSIS")
     list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DIGITSUM_BUILD_DIR}" digitsum "${component}" /)
   endforeach()
 endif()
+
+# The generic Linux archive takes its own components, when the build names
+# them (cmake/Packaging.cmake): the program's, and the library's in lib/.
+if(CPACK_GENERATOR STREQUAL "TGZ" AND CPACK_DIGITSUM_ARCHIVE_COMPONENTS)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "")
+  foreach(component IN LISTS CPACK_DIGITSUM_ARCHIVE_COMPONENTS)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DIGITSUM_BUILD_DIR}" digitsum "${component}" /)
+  endforeach()
+endif()

@@ -50,12 +50,17 @@ elseif(CPACK_INSTALL_CMAKE_PROJECTS)
     file(CHMOD "${program}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
-  if(DEFINED CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX)
-    file(GLOB_RECURSE pc_files "${CPACK_TEMPORARY_DIRECTORY}/*.pc")
+  if(CPACK_DIGITSUM_PC_RELOCATABLE)
+    # The prefix as the way up from the file's folder to the top of the
+    # archive, however deep the file lies.
+    set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+    file(GLOB_RECURSE pc_files "${root}/*.pc")
     foreach(pc IN LISTS pc_files)
+      cmake_path(GET pc PARENT_PATH pc_dir)
+      file(RELATIVE_PATH up "${pc_dir}" "${root}")
+      string(REGEX REPLACE "/$" "" up "${up}")
       file(READ "${pc}" text)
-      string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=${CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX}"
-                           text "${text}")
+      string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=\${pcfiledir}/${up}" text "${text}")
       file(WRITE "${pc}" "${text}")
     endforeach()
   endif()

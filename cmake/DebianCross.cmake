@@ -8,8 +8,8 @@ set(CMAKE_CXX_COMPILER ${DIGITSUM_CROSS_TRIPLET}-g++)
 
 # Libraries and headers of the target only, from its sysroot; programs (such
 # as Python for the tests) are the machine's own. The library architecture
-# puts an install under /usr into /usr/lib/<triplet>, as Debian's packages
-# for that architecture do.
+# lets the searches look in lib/<triplet> folders too; GNUInstallDirs does
+# not follow it when cross-compiling, so an install puts the library in lib/.
 set(DIGITSUM_CROSS_SYSROOT /usr/${DIGITSUM_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH ${DIGITSUM_CROSS_SYSROOT})
 set(CMAKE_LIBRARY_ARCHITECTURE ${DIGITSUM_CROSS_TRIPLET})

@@ -1,6 +1,7 @@
 # Packages: on Linux one Debian package per component and a tarball of the
-# whole install with the static program; for Windows a ZIP of the program and its two text files,
-# and an installer (NSIS) of the same files.
+# whole install with the static program and the library in lib/; for
+# Windows a ZIP of the program and its two text files, and an installer
+# (NSIS) of the same files.
 # `package_source` makes a source tarball of the tree without build output.
 set(CPACK_PACKAGE_NAME digitsum)
 set(CPACK_PACKAGE_VENDOR "The digitsum authors")
@@ -49,7 +50,6 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY digitsum)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/docs/LICENSE.txt)
   set(CPACK_DIGITSUM_PATH_TOOL ${PROJECT_BINARY_DIR}/digitsum-path.exe)
-  set(CPACK_DIGITSUM_BUILD_DIR ${PROJECT_BINARY_DIR})
 else()
   # The generic Linux archive is named by the processor it runs on,
   # digitsum-VERSION-linux-ARCH.tar.gz, and carries the static program
@@ -67,6 +67,11 @@ else()
   set(CPACK_COMPONENTS_ALL runtime development)
   if(DIGITSUM_LIBRARY_TYPE STREQUAL "SHARED")
     list(APPEND CPACK_COMPONENTS_ALL library)
+  endif()
+  # The archive holds the library in lib/ (cmake/Install.cmake): where the
+  # build installs it elsewhere, its copy there, the archive component.
+  if(_digitsum_archive_component)
+    set(CPACK_DIGITSUM_ARCHIVE_COMPONENTS runtime ${_digitsum_archive_component})
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -120,14 +125,13 @@ set(CPACK_DIGITSUM_CHANGELOG ${PROJECT_BINARY_DIR}/docs/changelog.gz)
 set(CPACK_DIGITSUM_DATAROOTDIR ${CMAKE_INSTALL_DATAROOTDIR})
 set(CPACK_DIGITSUM_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_DIGITSUM_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_DIGITSUM_BUILD_DIR ${PROJECT_BINARY_DIR})
 if(TARGET digitsum_static)
   set(CPACK_DIGITSUM_STATIC_PROGRAM ${PROJECT_BINARY_DIR}/digitsum_static${CMAKE_EXECUTABLE_SUFFIX})
   set(CPACK_DIGITSUM_STRIP ${CMAKE_STRIP})
 endif()
 if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  file(RELATIVE_PATH _digitsum_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-  string(REGEX REPLACE "/$" "" _digitsum_pc_up "${_digitsum_pc_up}")
-  set(CPACK_DIGITSUM_PC_RELOCATABLE_PREFIX "\${pcfiledir}/${_digitsum_pc_up}")
+  set(CPACK_DIGITSUM_PC_RELOCATABLE ON)
 endif()
 # Settings by generator, read when CPack runs (cmake/CPackOptions.cmake); it
 # also dates every file by the release.

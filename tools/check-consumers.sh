@@ -3,11 +3,13 @@
 # prefix, and builds tests/consumer against the installed tree, outside this
 # source tree: once with CMake's find_package and once with plain g++ and
 # `pkg-config --cflags --libs digitsum`. Each consumer must run and exit 0,
-# and digitsum.pc must name the prefix as a plain path. A libdigitsum-dev
-# .deb given as argument is unpacked and checked the same way, its
-# digitsum.pc pointed at the unpacked tree; unchanged, that file must give
-# no flag for a system folder. Fails on the first problem.
-# Usage: tools/check-consumers.sh [libdigitsum-dev_*.deb]
+# and digitsum.pc must name the prefix as a plain path. Each package given
+# as argument is unpacked and checked the same way: a libdigitsum-dev .deb,
+# its digitsum.pc pointed at the unpacked tree (unchanged, that file must
+# give no flag for a system folder); a generic Linux archive of this
+# machine's processor as it is unpacked, its digitsum.pc naming the prefix
+# from its own folder. Fails on the first problem.
+# Usage: tools/check-consumers.sh [libdigitsum-dev_*.deb] [digitsum-*-linux-*.tar.gz]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -43,7 +45,7 @@ consume() {
   # Only the tree under test: no digitsum.pc of the machine can answer.
   local flags pkg_config=(env PKG_CONFIG_LIBDIR="$(dirname "$pc")" pkg-config)
   "${pkg_config[@]}" --validate digitsum
-  if [ "$pc_prefix" != "$prefix" ]; then
+  if [ "${pc_prefix:0:1}" = / ] && [ "$pc_prefix" != "$prefix" ]; then
     flags=$("${pkg_config[@]}" --cflags --libs digitsum)
     echo "pkg-config --cflags --libs digitsum, as installed: $flags"
     case " $flags " in
@@ -56,13 +58,12 @@ consume() {
   fi
   flags=$("${pkg_config[@]}" --cflags --libs digitsum)
   echo "pkg-config --cflags --libs digitsum: $flags"
-  case " $flags " in
-    *" -I$prefix/include "*) ;;
-    *)
-      echo "pkg-config gives no -I$prefix/include" >&2
-      return 1
-      ;;
-  esac
+  local include
+  include=$(sed -n 's/^\(.* \)\{0,1\}-I\([^ ]*\).*/\2/p' <<<"$flags")
+  if [ -z "$include" ] || [ "$(realpath -m "$include")" != "$(realpath "$prefix/include")" ]; then
+    echo "pkg-config gives no -I for $prefix/include" >&2
+    return 1
+  fi
   # shellcheck disable=SC2086 # the flags are words
   g++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$src/tests/consumer/main.cpp" $flags \
     -o "$work/$name-pkg-config"
@@ -95,9 +96,23 @@ for kind in static shared; do
   consume "$work/$kind-prefix" "$kind" "$libdir"
 done
 
-if [ $# -gt 0 ]; then
-  echo "== $1"
-  dpkg-deb -x "$1" "$work/deb"
-  PC_PREFIX=/usr consume "$work/deb/usr" deb
-fi
+for package in "$@"; do
+  echo "== $package"
+  case $package in
+    *.deb)
+      dpkg-deb -x "$package" "$work/deb"
+      PC_PREFIX=/usr consume "$work/deb/usr" deb
+      ;;
+    *.tar.gz)
+      mkdir "$work/archive"
+      tar -xzf "$package" -C "$work/archive"
+      # shellcheck disable=SC2016 # pkg-config's variable, as written
+      PC_PREFIX='${pcfiledir}/../..' consume "$work/archive/$(basename "$package" .tar.gz)" archive
+      ;;
+    *)
+      echo "$package is neither a .deb nor a .tar.gz" >&2
+      exit 1
+      ;;
+  esac
+done
 echo "consumers: all passed"

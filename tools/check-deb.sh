@@ -2,10 +2,11 @@
 # Builds the Debian packages and the tarball (the package preset) in
 # build/package/, shows each package's control fields and files, and fails
 # unless each holds the files it must: the program with its man page,
-# copyright and changelog; the library with its header, static archive,
-# CMake package files and pkg-config file in the architecture's folder,
-# /usr/lib/<triplet>; and the tarball exactly the files README.md lists
-# for it, in one folder named as the tarball is.
+# copyright, changelog and a README that links to no file it lacks; the
+# library with its header, static archive, CMake package files and
+# pkg-config file in the architecture's folder, /usr/lib/<triplet>; and the
+# tarball exactly the files README.md lists for it, in one folder named as
+# the tarball is (tools/check-archive-files.sh).
 # Usage: tools/check-deb.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,20 +35,13 @@ contains "$dev" ./usr/include/digitsum/conversions.hpp './usr/lib/[^/]*/libdigit
   './usr/lib/[^/]*/cmake/digitsum/digitsumConfigVersion\.cmake' \
   './usr/lib/[^/]*/pkgconfig/digitsum\.pc' \
   ./usr/share/doc/libdigitsum-dev/copyright ./usr/share/doc/libdigitsum-dev/changelog.gz
-tarball=$(ls build/package/digitsum-*-linux-*.tar.gz)
-top=$(basename "$tarball" .tar.gz)
-triplet=$(sed -n 's|.*/lib/\([^/]*\)/libdigitsum\.a$|\1|p' <(dpkg-deb -c "$dev"))
-expected=$(printf "$top/%s\n" bin/digitsum share/man/man1/digitsum.1.gz \
-  share/doc/digitsum/README.md share/doc/digitsum/LICENSE include/digitsum/conversions.hpp \
-  include/digitsum/conversions_export.hpp "lib/$triplet/libdigitsum.a" \
-  "lib/$triplet/cmake/digitsum/digitsumConfig.cmake" \
-  "lib/$triplet/cmake/digitsum/digitsumConfigVersion.cmake" \
-  "lib/$triplet/cmake/digitsum/digitsumTargets.cmake" \
-  "lib/$triplet/cmake/digitsum/digitsumTargets-release.cmake" \
-  "lib/$triplet/pkgconfig/digitsum.pc" | LC_ALL=C sort)
-files=$(tar -tzf "$tarball" | grep -v '/$' | LC_ALL=C sort)
-diff <(echo "$expected") <(echo "$files") >&2 || {
-  echo "$tarball does not hold the files README.md lists for it" >&2
+# The installed README has no file of the source tree beside it to link to.
+links=$(dpkg-deb --fsys-tarfile "$program" | tar -xO ./usr/share/doc/digitsum/README.md |
+  grep -nE '\]\([^):#/][^):]*\)' || true)
+if [ -n "$links" ]; then
+  echo "$program: its README links to files it does not install:" >&2
+  echo "$links" >&2
   exit 1
-}
+fi
+tools/check-archive-files.sh build/package/digitsum-*-linux-*.tar.gz
 echo "Debian packages: both hold their files; the tarball holds what README.md lists"
