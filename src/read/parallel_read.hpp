@@ -16,7 +16,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -114,9 +113,6 @@ class Shared {
     static void* work(void* argument) noexcept {
       const Seat& seat = *static_cast<const Seat*>(argument);
       Shared& shared = *seat.shared;
-      // Its pages are touched before it takes a read, so that its first
-      // read is not slower than the others' by their faults.
-      std::memset(seat.buffer.data(), 0, seat.buffer.size());
       shared.lock_.lock();
       for (;;) {
         const std::optional<Claim> claim = shared.read_.next(seat.number);
