@@ -34,7 +34,11 @@ build or the parallel limit. The rows on two CPUs (in the settled and
 conditions tables too) run on the first two this process may use, or on
 those --two-cpus names. --only prints only the tables it names. With
 --versus it also times the first build's program against another
-build's, such as the same program without the hardening flags.
+build's (the same program before a change, or without the hardening
+flags) on every shape, the large files too on Linux: in alternating
+pairs, at least 31, the median of the pairs' ratios beside that of the
+other build against itself, which is the machine's noise, read against
+the bound a change may cost (1.02, under Wine 1.03).
 Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.
@@ -117,7 +121,9 @@ def bench(builds, args):
                 ok = build_ok and ok
                 figures.append(measured)
         if args.versus:
-            bench_versus(builds[0], Build(args.versus), inputs, args)
+            other = Build(args.versus)
+            with builds[0], other:
+                ok = bench_versus(builds[0], other, inputs, args) and ok
     statements(figures)
     return 0 if ok else 1
 

@@ -63,6 +63,8 @@ constexpr std::uint64_t kChunk = 4 * kBlock + 1000;
 // chunk k starts at border(k).
 constexpr std::uint64_t border(std::uint64_t k) { return kBlock + k * kChunk; }
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30U;
+// Blocks a reader reads at a time, past the first run.
+constexpr std::uint64_t kAtATime = digitsum::ChunkedRead::kBlocksAtATime;
 // The window of the small plans, and its ramp.
 constexpr std::size_t kWindow = 6;
 constexpr std::size_t kRamp = 2;
@@ -436,8 +438,9 @@ TEST_P(ParallelRead, FindsWhatAReaderInOrderFinds) {
 }
 
 // Whatever order the reads are done in, what is joined is what a reader
-// in order reads; and in order, a chunk past the one where the tokens
-// settle is not read at all.
+// in order reads; and in order, nothing is read past the blocks in which
+// a reader in order stops but what a reader had in hand, a read of a few
+// blocks.
 TEST_P(ParallelRead, JoinsChunksDoneInAnyOrderAsReadInOrder) {
   const ReadCase& c = GetParam();
   const InOrderResult expected = read_in_order(c.runs, c.faults, c.from, c.block);
@@ -460,7 +463,7 @@ TEST_P(ParallelRead, JoinsChunksDoneInAnyOrderAsReadInOrder) {
     EXPECT_FALSE(read.stuck);
     EXPECT_PRED2(same_as, read.tokens, expected);
     if (order.order == forward) {
-      EXPECT_LE(file.farthest(), expected.stop + c.block);
+      EXPECT_LE(file.farthest(), expected.stop + kAtATime * c.block);
     }
   }
 }
@@ -489,14 +492,14 @@ TEST(ParallelReadTakeover, AReaderHeldOnTheChunkThePrefixNeedsHoldsNobodyBack) {
     const ReadPlan plan{3, kChunk, 0, kWindow, kRamp};
     std::size_t held_reader = digitsum::ChunkedRead::kNobody;
     bool held_read_made = false;
-    // In order, but the reader of the held chunk's second block never
-    // goes on once it has it in hand.
+    // In order, but the reader of the held chunk, once it has read its
+    // first bytes of it, never goes on with its next read.
     const auto pick = [&](std::span<const Pending> in_hand) {
       std::size_t best = in_hand.size();
       for (std::size_t i = 0; i < in_hand.size(); ++i) {
         const Pending& p = in_hand[i];
-        if (held_reader == digitsum::ChunkedRead::kNobody &&
-            p.claim.at == border(held_chunk) + kBlock) {
+        if (held_reader == digitsum::ChunkedRead::kNobody && p.chunk == held_chunk &&
+            p.claim.at != border(held_chunk)) {
           held_reader = p.reader;
         }
         if (p.reader == held_reader) {
@@ -525,7 +528,7 @@ TEST(ParallelReadTakeover, AReaderHeldOnTheChunkThePrefixNeedsHoldsNobodyBack) {
 TEST(ParallelReadTakeover, AReadThatNeverComesBackIsReadAgain) {
   const Runs runs = settled_late();
   const InOrderResult expected = read_in_order(runs, {}, 0);
-  for (const std::uint64_t lost : {border(0), border(2) + 2 * kBlock, border(5)}) {
+  for (const std::uint64_t lost : {border(0), border(2), border(5)}) {
     SCOPED_TRACE("the read at " + std::to_string(lost) + " lost");
     const SyntheticFile file(runs);
     const ReadPlan plan{4, kChunk, 0, kWindow, kRamp};
@@ -615,8 +618,10 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
 
 // A chunk done before those ahead of it that settles the tokens on its own,
 // or whose read fails or finds the file's end, is the last one needed: of
-// the chunks after it, no block is read but the first, which each of their
-// readers had in hand, and what is joined is what a reader in order reads.
+// the chunks after it, nothing is read but the first blocks, which each of
+// their readers had in hand (besides the blocks the prefix needs, which
+// idle readers read again), and what is joined is what a reader in order
+// reads.
 TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) {
   static constexpr std::size_t kChunks = 6;
   static constexpr std::size_t kLast = 2;  // the chunk that finishes the read
@@ -645,8 +650,9 @@ TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) 
                                   chunk_order_pick(order, kChunks), scanner());
 
     EXPECT_FALSE(read.stuck);
-    EXPECT_LE(file.farthest(), border(kChunks - 1) + kBlock);
-    EXPECT_LE(file.bytes_read(), border(kLast + 1) + (kChunks - kLast - 1) * kBlock);
+    EXPECT_LE(file.farthest(), border(kChunks - 1) + kAtATime * kBlock);
+    EXPECT_LE(file.bytes_read() - file.bytes_read_again(),
+              border(kLast + 1) + (kChunks - kLast - 1) * kAtATime * kBlock);
     EXPECT_PRED2(same_as, read.tokens, read_in_order(c.runs, c.faults, 0));
   }
 }

@@ -15,9 +15,10 @@ import collections
 import os
 import sys
 
-from .inputs import LARGE_SHAPES, MIB, SHAPES, STARTUP, settled_shapes
-from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, peak_rss,
-                     peak_rss_file, spread, threads_of)
+from .inputs import (LARGE_SHAPES, MIB, SETTLED_AT_40_MIB, SETTLED_AT_120_MB, SHAPES, SPREAD,
+                     STARTUP, settled_shapes)
+from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, pairwise_ratio,
+                     peak_rss, peak_rss_file, run_once, spread, threads_of)
 
 # Markdown tables.
 
@@ -458,31 +459,93 @@ def settled(build, inputs, scale, runs, pair):
 
 
 # One build's program against another's, side by side on the same inputs:
-# what a difference between the builds costs.
+# what a change between the builds costs, as the median of the ratios of
+# alternating pairs of runs, beside the other build against itself, which
+# shows what the machine's noise alone gives. A change is kept where every
+# shape's median is within the bound.
 
-# One row: the shape's name, and the runs of each build's program.
-VersusRow = collections.namedtuple("VersusRow", "name ours theirs")
+# Pairs a row takes at least, but under --smoke.
+VERSUS_PAIRS = 31
+# The median ratio of pairs a change may cost, natively and under Wine.
+VERSUS_BOUND = 1.02
+VERSUS_BOUND_WINE = 1.03
+
+# One row: the shape's name, how it is read, the runs of each build's
+# program against the other's, and of the other's against itself.
+VersusRow = collections.namedtuple("VersusRow", "name how ours theirs again first")
 
 
-def versus_columns(build, other):
+def versus_columns(build, other, bound):
     return [
         Column("input", LEFT, lambda row: row.name),
-        Column(f"{build.name} ms", RIGHT, ms(ours)),
-        Column(f"{other.name} ms", RIGHT, ms(theirs)),
-        Column("ratio", RIGHT, ratio(ours, theirs)),
+        Column("read", LEFT, lambda row: row.how),
+        Column("this build ms", RIGHT, ms(ours)),
+        Column("the other ms", RIGHT, ms(theirs)),
+        Column("pairs", RIGHT, lambda row: len(row.ours)),
+        Column("median ratio of pairs", RIGHT,
+               lambda row: f"{pairwise_ratio(row.ours, row.theirs):.3f}"),
+        Column("the other against itself", RIGHT,
+               lambda row: f"{pairwise_ratio(row.again, row.first):.3f}"),
+        Column(f"≤ {bound:.2f}", RIGHT,
+               lambda row: "yes" if pairwise_ratio(row.ours, row.theirs) <= bound else "no"),
     ]
 
 
+def in_pairs(first, second, env, path, through_pipe, pairs):
+    """`pairs` rounds of a run of each command, after one warm-up round,
+    the one that goes first taking turns, so that what a run leaves for the
+    next one (a warm cache, a CPU's clock) falls on both alike; each
+    command's list of runs."""
+    results = ([], [])
+    for round_ in range(pairs + 1):
+        order = (0, 1) if round_ % 2 == 0 else (1, 0)
+        for i in order:
+            run = run_once((first, second)[i], env, path, through_pipe)
+            if round_ > 0:
+                results[i].append(run)
+    return results
+
+
+def versus_shapes(build, scale):
+    """Each shape to compare on, how it is read, and its scale: the
+    throughput table's from a file and through a pipe (larger under Wine),
+    start-up, and on Linux the large files, from a file."""
+    input_scale = scale * (WINE_SCALE if build.windows else 1)
+    for shape in SHAPES:
+        yield shape, False, input_scale
+        yield shape, True, input_scale
+    yield STARTUP, False, 1
+    if not build.windows:
+        for shape in [*LARGE_SHAPES, *settled_shapes(build.reader), SETTLED_AT_40_MIB,
+                      SETTLED_AT_120_MB, SPREAD]:
+            yield shape, False, scale
+
+
 def bench_versus(build, other, inputs, args):
-    """Prints the table: every shape from a file, `args.runs` rounds each,
-    and start-up, `args.startup_runs` rounds."""
-    print(f"### {build.name} against {other.name}")
+    """Prints the table, `args.runs` pairs a row (at least VERSUS_PAIRS but
+    under --smoke); returns False when a value was wrong."""
+    pairs = args.runs if args.smoke else max(args.runs, VERSUS_PAIRS)
+    bound = VERSUS_BOUND_WINE if build.windows else VERSUS_BOUND
+    print(f"### {build.folder} against {other.folder}")
     print()
-    table = versus_columns(build, other)
+    print("Each row: this build's program and the other's in pairs of runs, the one to go first "
+          "taking turns, the median of the pairs' ratios, and the other's against itself the same "
+          "way:")
+    print()
+    table = versus_columns(build, other, bound)
     print_header(table)
-    for shape in SHAPES + [STARTUP]:
-        path = inputs.path(shape, args.scale if shape is not STARTUP else 1)
-        rounds = args.runs if shape is not STARTUP else args.startup_runs
-        ours, theirs = alternate([build.digitsum, other.digitsum], build.env, path, False, rounds)
-        print_row(table, VersusRow(shape.name, ours, theirs))
+    ok = True
+    for shape, through_pipe, scale in versus_shapes(build, args.scale):
+        if not args.large and shape not in SHAPES + [STARTUP]:
+            continue
+        path = inputs.path(shape, scale)
+        ours_runs, theirs_runs = in_pairs(build.digitsum, other.digitsum, build.env, path,
+                                          through_pipe, pairs)
+        again, first = in_pairs(other.digitsum, other.digitsum, build.env, path, through_pipe,
+                                pairs)
+        for runs in (ours_runs, theirs_runs):
+            ok = check(shape.name, runs[-1].output, shape.expected) and ok
+        print_row(table, VersusRow(shape.name, "pipe" if through_pipe else "file", ours_runs,
+                                   theirs_runs, again, first))
     print()
+    return ok

@@ -80,7 +80,7 @@ class PosixCrew {
 
    private:
     friend class Signal;
-    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_t mutex_ = PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP;
   };
   class Signal {
    public:

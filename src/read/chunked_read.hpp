@@ -16,7 +16,8 @@
 
 namespace digitsum {
 
-// One read a reader is to make: `size` bytes at offset `at`.
+// What a reader is to read: `size` bytes from offset `at`, a block at a
+// time (read_range).
 struct Claim {
   std::uint64_t at = 0;
   std::size_t size = 0;
@@ -30,30 +31,32 @@ struct Claim {
 // whole object.
 //
 // The bytes past the prefix are cut into runs, consecutive in the file,
-// each read in order a block at a time by at most one reader. A run's bytes
-// read so far are summarised; those of the first run are joined onto the
-// prefix as soon as they are read, and a run is dropped once joined to its
-// end. So the prefix is always the summary of the file's first bytes in
-// order (concat is exact, chunk_summary.cpp shows why), and the read is
-// finished, as a reader in order is, as soon as that summary settles the
-// tokens, or the run it reaches failed or met the end there: the failure
-// or end of a run further on counts only once the prefix reaches it. Every
-// read is of whole blocks from where a reader in order stands, so a fault
-// anywhere inside a read fails both readers' read alike.
+// each read in order by at most one reader: the first run a block at a
+// time, so that the prefix moves with each block, the others four blocks
+// at a time, each block a read of its own, so that the lock is taken once
+// for the four. A run's bytes read so far are summarised; those of the
+// first run are joined onto the prefix as soon as they are read, and a run
+// is dropped once joined to its end. So the prefix is always the summary of the file's first bytes
+// in order (concat is exact, chunk_summary.cpp shows why), and the read is finished, as a reader in
+// order is, as soon as that summary settles the tokens, or the run it reaches failed or met the end
+// there: the failure or end of a run further on counts only once the prefix reaches it. Every read
+// is of whole blocks from where a reader in order stands, so a fault anywhere inside a read fails
+// both readers' read alike.
 //
 // Which reader reads what only decides how fast the prefix grows and how
 // much is read in vain, never what is joined:
 // - A reader goes on with its run, a block at a time.
 // - A reader without one takes, in turn: a run that nobody reads, the next
-//   chunk within the window, or the rest of the first run that has bytes
-//   past the block its reader is reading now (its reader stops at that
-//   block).
+//   chunk within the window, the rest of the first run that has bytes
+//   past the blocks its reader is reading now (its reader stops at them),
+//   or, with nothing else to read, the first run itself (below).
 // - The first run's reader may be slow: descheduled, sharing a CPU, or
-//   stalled. A reader that has read two blocks while the prefix did not
-//   move takes the first run over from where the prefix stands, and reads
-//   again the block its reader is inside of: whichever of the two reads
-//   comes back first counts, and the other is dropped. A block is read
-//   again at most once, so a read that hangs holds two readers at most.
+//   stalled. A reader that has made two reads while the prefix did not
+//   move, or has nothing else to read, takes the first run over from where
+//   the prefix stands, and reads again the blocks its reader is reading:
+//   whichever of the two comes back first counts, and the other is
+//   dropped. Blocks are read again at most once, so a read that hangs holds
+//   two readers at most.
 // - Nothing at or past the point where a run settles the tokens on its
 //   own, fails or ends is read.
 //
@@ -67,6 +70,8 @@ class ChunkedRead {
  public:
   // Readers are numbered from 0; at most kMaxThreads.
   static constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
+  // Blocks a reader reads at a time, but in the first run.
+  static constexpr std::uint64_t kBlocksAtATime = 4;
 
   // Reads up to `end` in chunks of plan.chunk_size (the last may be
   // shorter) in blocks of `block_size`, within the plan's window and ramp.
@@ -106,8 +111,10 @@ class ChunkedRead {
       return std::nullopt;
     }
     const std::size_t mine = run_of(seat);
-    if (const std::optional<Claim> taken = take_over_stuck_front(seat, mine)) {
-      return taken;
+    if (seats_[seat].quiet >= kStuckAfter) {
+      if (const std::optional<Claim> taken = read_front_again(seat, mine)) {
+        return taken;
+      }
     }
     if (mine != kNone && left(run(mine)) != 0) {
       return claim_next(run(mine));
@@ -127,28 +134,26 @@ class ChunkedRead {
       r.reader = seat;
       return claim_next(r);
     }
-    return take_over_rest(seat);
+    if (const std::optional<Claim> rest = take_over_rest(seat)) {
+      return rest;
+    }
+    return read_front_again(seat, kNone);
   }
 
-  // Reader `seat` made the read `claim`, which gave `got`, and `summary`
-  // is that of the bytes it got. Of a block read twice, the first result
-  // counts and the other is dropped; so is the result of a reader whose
-  // run was cut short before its block.
-  void complete(std::size_t seat, const Claim& claim, const Transfer& got,
-                const ChunkSummary& summary) noexcept {
+  // Reader `seat` read `claim`, which gave `got`: the bytes it read from
+  // claim.at, and how the reading stopped if it stopped short. Of blocks
+  // read twice, the first result counts and the other is dropped; so is
+  // the result of a reader whose run was taken over.
+  void complete(std::size_t seat, const Claim& claim, const ReadRun& got) noexcept {
     const std::uint64_t window = window_end();
     if (const std::size_t i = run_read_by(seat, claim); i != kNone) {
       Run& r = run(i);
       r.in_flight = 0;
       r.read_again = false;
-      if (got.error != 0) {
-        r.done.error = got.error;
-      } else if (got.bytes == 0) {
-        r.done.ended = true;
-      } else {
-        r.done.summary = concat(r.done.summary, summary);
-        r.at += got.bytes;
-      }
+      r.done.summary = concat(r.done.summary, got.summary);
+      r.at += got.summary.size;
+      r.done.error = got.error;
+      r.done.ended = got.ended;
       if (r.done.error != 0 || r.done.ended || settles(r.done.summary)) {
         needed_end_ = std::min(needed_end_, r.at);
       }
@@ -212,7 +217,7 @@ class ChunkedRead {
   [[nodiscard]] std::size_t run_read_by(std::size_t seat, const Claim& claim) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       const Run& r = run(i);
-      if (r.in_flight != 0 && r.at == claim.at &&
+      if (r.in_flight == claim.size && r.in_flight != 0 && r.at == claim.at &&
           (r.reader == seat || (r.read_again && r.was_reader == seat))) {
         return i;
       }
@@ -231,8 +236,14 @@ class ChunkedRead {
     return over(r) || from >= to ? 0 : to - from;
   }
 
-  [[nodiscard]] Claim claim_next(Run& r) const noexcept {
-    r.in_flight = static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, r.stop - r.at));
+  // The next read of run `r`: a block for the first run, four for others,
+  // but no further than is needed, in whole blocks, and no further than
+  // the run.
+  [[nodiscard]] Claim claim_next(Run& r) noexcept {
+    const std::uint64_t blocks = &r == &run(0) ? 1 : kBlocksAtATime;
+    const std::uint64_t needed = divide_up(std::min(r.stop, needed_end_) - r.at, block_size_);
+    const std::uint64_t size = std::min(blocks, needed) * block_size_;
+    r.in_flight = static_cast<std::size_t>(std::min(size, r.stop - r.at));
     return {r.at, r.in_flight};
   }
 
@@ -269,13 +280,11 @@ class ChunkedRead {
     return slot;
   }
 
-  // Reader `seat`, having read kStuckAfter blocks while the prefix stood
-  // still, takes over the first run, whose reader is inside a read that
-  // nobody reads again yet, and reads that block itself. Its own run, if it
-  // has one, is left for the next taker.
-  [[nodiscard]] std::optional<Claim> take_over_stuck_front(std::size_t seat,
-                                                           std::size_t mine) noexcept {
-    if (count_ == 0 || seats_[seat].quiet < kStuckAfter) {
+  // Reader `seat` takes over the first run, whose reader is inside a read
+  // that nobody reads again yet, and reads those bytes itself. Its own run
+  // `mine`, if it has one, is left for the next taker.
+  [[nodiscard]] std::optional<Claim> read_front_again(std::size_t seat, std::size_t mine) noexcept {
+    if (count_ == 0) {
       return std::nullopt;
     }
     Run& front = run(0);
@@ -288,7 +297,8 @@ class ChunkedRead {
     front.was_reader = front.reader;
     front.reader = seat;
     front.read_again = true;
-    return claim_next(front);
+    // The same bytes as that reader's, so that either result will do.
+    return Claim{front.at, front.in_flight};
   }
 
   // The rest of the first run with bytes past its block in flight: its

@@ -108,8 +108,8 @@ class Shared {
     std::size_t number = 0;
     std::span<char> buffer;
 
-    // A thread's life: it asks for a read, makes it without the lock, and
-    // hands in its result, until the read has finished.
+    // A thread's life: it asks for bytes to read, reads them without the
+    // lock, and hands in what it read, until the read has finished.
     static void* work(void* argument) noexcept {
       const Seat& seat = *static_cast<const Seat*>(argument);
       Shared& shared = *seat.shared;
@@ -125,14 +125,10 @@ class Shared {
           continue;
         }
         shared.lock_.unlock();
-        const std::span<char> into = seat.buffer.first(claim->size);
-        const Transfer got = shared.file_.read_at(into, claim->at);
-        const ChunkSummary summary =
-            got.error == 0 && got.bytes != 0
-                ? summarize_chunk({into.data(), got.bytes}, shared.scanner_)
-                : ChunkSummary{};
+        const ReadRun got =
+            read_range(shared.file_, seat.buffer, claim->at, claim->size, shared.scanner_);
         shared.lock_.lock();
-        shared.read_.complete(seat.number, *claim, got, summary);
+        shared.read_.complete(seat.number, *claim, got);
       }
       shared.lock_.unlock();
       return nullptr;

@@ -6,6 +6,8 @@
 #include "read/positioned_source.hpp"
 #include "scan/byte_scanner.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -41,6 +43,22 @@ struct ReadRun {
     return got;
   }
 };
+
+// Reads the `size` bytes of `file` from `from` in order, a read of at most
+// buffer.size() bytes at a time into `buffer`, as a reader in order would
+// from there, and summarises them; it stops early at a read that fails or
+// meets the end.
+template <PositionedSource File>
+[[nodiscard]] ReadRun read_range(const File& file, std::span<char> buffer, std::uint64_t from,
+                                 std::uint64_t size, const ByteScanner& scanner) noexcept {
+  ReadRun run;
+  for (std::uint64_t at = from; at < from + size && run.error == 0 && !run.ended;) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), from + size - at));
+    at += run.read(file, buffer.first(want), at, scanner).bytes;
+  }
+  return run;
+}
 
 }  // namespace digitsum
 

@@ -497,10 +497,11 @@ class WriteFailure(unittest.TestCase):
 
 @unittest.skipUnless(hasattr(os, "sched_getaffinity"), "needs CPU affinity")
 class SystemFaults(unittest.TestCase):
-    """A large file read by several threads, while the system fails reads,
-    interrupts them or refuses threads, through a library preloaded into the
-    program (system_faults.c): the value and status a reader in order
-    gives, whichever thread meets the fault."""
+    """A large file read as the build reads it, by several threads where it
+    has them, while the system fails reads, interrupts them or refuses
+    threads, through a library preloaded into the program (system_faults.c):
+    the value and status a reader in order gives, whichever read meets the
+    fault."""
 
     HALF = 20 << 20
     # "12", white space past several chunks, "34", then a long run nobody

@@ -99,13 +99,9 @@ VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std:
       }
       const Pending step = in_hand[index];
       in_hand.erase(in_hand.begin() + static_cast<std::ptrdiff_t>(index));
-      const std::span<char> into = std::span(buffer).first(step.claim.size);
-      const Transfer got = file.read_at(into, step.claim.at);
+      const ReadRun got = read_range(file, buffer, step.claim.at, step.claim.size, scanner);
       ++result.reads;
-      const ChunkSummary summary = got.error == 0 && got.bytes != 0
-                                       ? summarize_chunk({into.data(), got.bytes}, scanner)
-                                       : ChunkSummary{};
-      read.complete(step.reader, step.claim, got, summary);
+      read.complete(step.reader, step.claim, got);
       ask(step.reader);
       tell();
     }
