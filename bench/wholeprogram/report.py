@@ -18,10 +18,11 @@ import time
 
 from .conditions import conditions
 from .rows import (LEFT, LIMIT, OURS, RIGHT, SMALLEST, Column, large_files, memory_growth,
-                   parallel_ratio, print_header, print_row, settled, startup, throughput,
+                   parallel_ratio, print_header, print_row, same_threads_cpu_ratio, settled,
+                   startup, throughput,
                    throughput_ratio, wall_ratio)
-from .stalls import stalls
-from .timing import median
+from .stalls import exited, stalls
+from .timing import median, pairwise_ratio
 from .two_cpus import on_two_cpus
 
 
@@ -129,6 +130,7 @@ TWO_CPUS_BOUND = 1.05
 READS_AS_FAST_BOUND = 1.10     # digitsum over the reading limit, file or pipe
 STARTS_AS_FAST_BOUND = 1.10    # digitsum's start-up over the smallest C program's
 PARALLEL_LIMIT_BOUND = 1.10    # digitsum over the parallel limit on a large file
+PARALLEL_CPU_BOUND = 1.10      # its CPU time over the parallel limit's with as many readers
 MEMORY_FLAT_BOUND = 0.01       # peak RSS's growth over the input's, tokens four times as long
 ONE_STREAM_BOUND = 1.05        # digitsum over the sequential build, where it started 1 thread
 READ_ALONE_BOUND = 1.01        # bytes digitsum read over the sequential build's, settled early
@@ -167,6 +169,11 @@ CLAIMS = [
     Claim("reads a large file at the parallel limit", "large_files",
           lambda n: f"digitsum / parallel limit, {counted(n, 'large file')}", PARALLEL_LIMIT_BOUND,
           lambda rows, _: [parallel_ratio(row) for row in rows if row.parallel is not None]),
+    Claim("takes the CPU time of the parallel limit with as many threads", "large_files",
+          lambda n: f"digitsum's CPU / the parallel limit's with digitsum's readers,"
+                    f" {counted(n, 'large file')}", PARALLEL_CPU_BOUND,
+          lambda rows, _: [ratio for row in rows
+                           for ratio in [same_threads_cpu_ratio(row)] if ratio is not None]),
     Claim("memory does not grow with the input", "growth",
           lambda n: "peak RSS's growth / the input's, through a pipe, from two tokens to two"
                     " four times as long",
@@ -185,6 +192,20 @@ CLAIMS = [
           READ_ALONE_BOUND,
           lambda rows, build: [row.read[0] / row.read[1] if row.threads == 1 else math.inf
                                for row in rows if row.read[1] <= build.reader.alone]),
+    # A run that was killed has no time: no bound is met.
+    Claim("where a read past the settled tokens hangs, it exits when one stream does", "stalls",
+          lambda n: f"digitsum / (sequential build + {STALLED_EXIT_SLACK * 1e3:g} ms) to exit,"
+                    f" {counted(n, 'stalled row')}",
+          1.0,
+          lambda rows, _: [median(row.ours) / (median(row.theirs) + STALLED_EXIT_SLACK)
+                           if exited(row.ours) and exited(row.theirs) else math.inf
+                           for row in rows]),
+    Claim("on two CPUs, idle or one busy, it takes what one stream takes (a whole file, what two"
+          " threads take)", "two_cpus",
+          lambda n: f"digitsum / sequential build or parallel limit, median of pairs,"
+                    f" {counted(n, 'two-CPU row')}",
+          TWO_CPUS_BOUND,
+          lambda rows, _: [pairwise_ratio(row.ours, row.theirs) for row in rows]),
 ]
 
 # One row: the claim, the build, and the ratios of this run it rests on.

@@ -296,8 +296,10 @@ def best_parallel_limit(build, path, cpus, available, runs=3):
 # Large regular files: the program against the reading limit, against the
 # parallel reading limit at its best thread count, and against the same
 # program built to read every input as a stream, with the CPU time of each,
-# the threads the program started and its peak memory. The last rows are
-# where threads cannot pay: a small file, and a run on one CPU.
+# the threads the program started and its peak memory; and its CPU time
+# against the parallel limit's with as many threads as the program's that
+# read (all but the caller, which waits). The last rows are where threads
+# cannot pay: a small file, and a run on one CPU.
 
 # The commands each row alternates, named by their attribute of a Build.
 CONTENDERS = ["digitsum", "limit", "sequential"]
@@ -317,6 +319,8 @@ PARALLEL_FROM = 32 << 20
 DIGITSUM = contender("digitsum")
 SEQUENTIAL = contender("sequential")
 PARALLEL = contender("parallel")
+# The parallel limit with as many threads as the program's readers.
+SAME_THREADS = contender("same threads")
 
 
 def wall_ratio(row, name):
@@ -336,6 +340,18 @@ def parallel_ms(row):
     return f"{ms(PARALLEL)(row)} ({row.parallel})"
 
 
+def same_threads_cpu_ratio(row):
+    """The program's median CPU time over the parallel limit's with as many
+    threads as its readers, or None where that was not run."""
+    if "same threads" not in row.runs:
+        return None
+    return ratio_of(DIGITSUM, SAME_THREADS, "cpu")(row)
+
+
+def same_threads_cell(cell):
+    return lambda row: "" if "same threads" not in row.runs else cell(row)
+
+
 LARGE_COLUMNS = [
     Column("input", LEFT, lambda row: row.label),
     Column("bytes", RIGHT, lambda row: row.size),
@@ -351,6 +367,9 @@ LARGE_COLUMNS = [
     Column("digitsum CPU ms", RIGHT, ms(DIGITSUM, "cpu", 1)),
     Column("sequential CPU ms", RIGHT, ms(SEQUENTIAL, "cpu", 1)),
     Column("CPU ratio", RIGHT, ratio(DIGITSUM, SEQUENTIAL, "cpu")),
+    Column("parallel limit CPU ms (digitsum's readers)", RIGHT,
+           same_threads_cell(lambda row: f"{ms(SAME_THREADS, 'cpu', 1)(row)} ({row.threads - 1})")),
+    Column("CPU ratio", RIGHT, same_threads_cell(ratio(DIGITSUM, SAME_THREADS, "cpu"))),
     Column("digitsum peak RSS KiB", RIGHT, lambda row: row.rss),
 ]
 
@@ -376,16 +395,20 @@ def large_files(build, inputs, scale, runs):
         size = os.path.getsize(path)
         names = list(CONTENDERS)
         commands = [getattr(build, name) for name in names]
+        threads = threads_of(build, path, cpus)
         parallel = None
         if build.parallel_limit and cpus is None and size >= PARALLEL_FROM:
             command, parallel = best_parallel_limit(build, path, cpus, len(os.sched_getaffinity(0)))
             names.append("parallel")
             commands.append(command)
+            if isinstance(threads, int) and threads > 1:
+                names.append("same threads")
+                commands.append(build.parallel_limit + [str(threads - 1)])
         results = alternate_on(cpus, commands, build.env, path, runs)
         measured = dict(zip(names, results))
         for name in CHECKED:
             ok = check(label, measured[name][-1].output, shape.expected) and ok
-        row = LargeRow(label, cpus, size, measured, parallel, threads_of(build, path, cpus),
+        row = LargeRow(label, cpus, size, measured, parallel, threads,
                        peak_rss_file(build.digitsum, path))
         rows.append(row)
         print_row(LARGE_COLUMNS, row)

@@ -14,6 +14,9 @@
 
 /* RTLD_NEXT and off64_t; the name is glibc's, reserved by necessity. */
 #define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier) */
+/* This file defines read and pread itself, which the fortified headers'
+   inline wrappers of them would clash with. */
+#undef _FORTIFY_SOURCE /* NOLINT(bugprone-reserved-identifier) */
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>

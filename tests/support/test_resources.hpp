@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <limits>
@@ -24,12 +23,14 @@
 namespace digitsum::testing_support {
 
 // Threads of the standard library, as a reader's crew; its lock and
-// signals hold no memory of their own, as the read never destroys them. It starts at most
-// `allowed` threads in all and refuses the starts after them, as a system
-// out of threads or memory would. It counts the threads waiting on its
-// signals and those whose run has returned, so that a test can wait until
-// every thread of a read is still, and must wait until every one has
-// finished before what they use goes away (wait_until_finished).
+// signals hold no memory of their own, as the read never destroys them. It
+// starts at most `allowed` threads in all and refuses the starts after
+// them, as a system out of threads or memory would. It counts the threads
+// waiting on its signals and those whose run has returned, so that a test
+// can wait until every thread of a read is still; and a test must join
+// them all (wait_until_finished) before what they use goes away. The read
+// joins none, but the crew keeps them joinable: under Wine a thread
+// detached before it first ran was seen never to run at all.
 class TestCrew {
  public:
   class Signal;
@@ -62,7 +63,9 @@ class TestCrew {
     std::condition_variable condition_;
   };
 
-  explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {}
+  explicit TestCrew(std::size_t allowed = kMaxThreads) : allowed_(allowed) {
+    threads_.reserve(kMaxThreads);
+  }
   TestCrew(const TestCrew&) = delete;
   TestCrew& operator=(const TestCrew&) = delete;
   ~TestCrew() { wait_until_finished(); }
@@ -72,11 +75,13 @@ class TestCrew {
       return false;
     }
     try {
-      std::thread([this, run, argument] {
+      threads_.emplace_back([this, run, argument] {
         run(argument);
         finished_.fetch_add(1);
-      }).detach();
+      });
     } catch (const std::system_error&) {
+      return false;
+    } catch (const std::bad_alloc&) {
       return false;
     }
     started_.fetch_add(1);
@@ -91,9 +96,13 @@ class TestCrew {
   [[nodiscard]] std::size_t waiting() const { return waiting_.load(); }
   [[nodiscard]] std::size_t finished() const { return finished_.load(); }
 
-  void wait_until_finished() const {
-    while (finished_.load() != started_.load()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  // Joins every thread started; from the thread that started them, or
+  // one that joined it.
+  void wait_until_finished() {
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) {
+        thread.join();
+      }
     }
   }
 
@@ -103,6 +112,7 @@ class TestCrew {
   std::atomic<std::size_t> started_{0};
   std::atomic<std::size_t> waiting_{0};
   std::atomic<std::size_t> finished_{0};
+  std::vector<std::thread> threads_;
 };
 
 static_assert(ThreadCrew<TestCrew>);
