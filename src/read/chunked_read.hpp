@@ -36,16 +36,18 @@ struct Claim {
 // at a time, each block a read of its own, so that the lock is taken once
 // for the four. A run's bytes read so far are summarised; those of the
 // first run are joined onto the prefix as soon as they are read, and a run
-// is dropped once joined to its end. So the prefix is always the summary of the file's first bytes
-// in order (concat is exact, chunk_summary.cpp shows why), and the read is finished, as a reader in
-// order is, as soon as that summary settles the tokens, or the run it reaches failed or met the end
-// there: the failure or end of a run further on counts only once the prefix reaches it. Every read
-// is of whole blocks from where a reader in order stands, so a fault anywhere inside a read fails
-// both readers' read alike.
+// is dropped once joined to its end. So the prefix is always the summary
+// of the file's first bytes in order (concat is exact, chunk_summary.cpp
+// shows why), and the read is finished, as a reader in order is, as soon
+// as that summary settles the tokens, or the run it reaches failed or met
+// the end there: the failure or end of a run further on counts only once
+// the prefix reaches it. Every read is of whole blocks from where a reader
+// in order stands, so a fault anywhere inside a read fails both readers'
+// read alike.
 //
 // Which reader reads what only decides how fast the prefix grows and how
 // much is read in vain, never what is joined:
-// - A reader goes on with its run, a block at a time.
+// - A reader goes on with its run, a read at a time.
 // - A reader without one takes, in turn: a run that nobody reads, the next
 //   chunk within the window, the rest of the first run that has bytes
 //   past the blocks its reader is reading now (its reader stops at them),
@@ -187,10 +189,10 @@ class ChunkedRead {
     std::uint64_t stop = 0;   // where it ends
     ReadRun done;             // the bytes read and not joined, and how reading stopped
     std::size_t reader = kNobody;
-    // Its reader is reading the block of this many bytes at `at`, if not 0.
+    // Its reader is reading this many bytes from `at`, if not 0.
     std::size_t in_flight = 0;
-    // That block is being read again by `reader`, for `was_reader`, which
-    // was stuck inside its read of it.
+    // Those bytes are being read again by `reader`, for `was_reader`,
+    // which was stuck inside its read of them.
     bool read_again = false;
     std::size_t was_reader = kNobody;
   };
@@ -213,7 +215,7 @@ class ChunkedRead {
     return kNone;
   }
 
-  // The run whose block in flight is the read `claim` of reader `seat`.
+  // The run whose bytes in flight are the read `claim` of reader `seat`.
   [[nodiscard]] std::size_t run_read_by(std::size_t seat, const Claim& claim) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       const Run& r = run(i);
@@ -229,7 +231,7 @@ class ChunkedRead {
     return r.done.error != 0 || r.done.ended || r.at == r.stop;
   }
 
-  // The bytes of `r` still to be read, past the block in flight.
+  // The bytes of `r` still to be read, past those in flight.
   [[nodiscard]] std::uint64_t left(const Run& r) const noexcept {
     const std::uint64_t from = r.at + r.in_flight;
     const std::uint64_t to = std::min(r.stop, needed_end_);
@@ -301,8 +303,8 @@ class ChunkedRead {
     return Claim{front.at, front.in_flight};
   }
 
-  // The rest of the first run with bytes past its block in flight: its
-  // reader stops at that block.
+  // The rest of the first run with bytes past those in flight: its
+  // reader stops at them.
   [[nodiscard]] std::optional<Claim> take_over_rest(std::size_t seat) noexcept {
     if (count_ == kMaxRuns) {
       return std::nullopt;
