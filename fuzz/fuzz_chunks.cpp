@@ -6,7 +6,8 @@
 //
 // Every scanner must give the same summary of each chunk and of the input
 // as one chunk, and the sequential reader's two tokens. The chunks joined
-// from the left and as a balanced tree must give the input's summary, whose
+// from the left and as a balanced tree, and one summary extended by each
+// chunk in turn, must give the input's summary, whose
 // first two tokens give the reference's value and end where its second
 // token does; and the joins from the left must settle exactly when their
 // first two tokens have ended, then with the input's.
@@ -104,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           __builtin_trap();
         }
       });
+    }
+    if (digitsum::testing_support::extend_in_order(input, sizes, *scanner) != whole) {
+      __builtin_trap();
     }
     digitsum::testing_support::ScriptedSource source({input});
     std::vector<char> block(64);

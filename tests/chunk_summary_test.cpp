@@ -146,8 +146,9 @@ void PrintTo(const JoinCase& c, std::ostream* os) {
 
 class ChunkJoin : public testing::TestWithParam<JoinCase> {};
 
-// Chunks joined from the left and as a tree give the summary of the input
-// as one chunk, and the first two tokens and where the second ends.
+// Chunks joined from the left and as a tree, or one summary extended by
+// each chunk, give the summary of the input as one chunk, and the first
+// two tokens and where the second ends.
 TEST_P(ChunkJoin, GivesTheFirstTwoTokensOfTheWhole) {
   const JoinCase& c = GetParam();
   for (const auto* scanner : runnable_scanners()) {
@@ -155,6 +156,8 @@ TEST_P(ChunkJoin, GivesTheFirstTwoTokensOfTheWhole) {
     const ChunkSummary whole = summarize_chunk(c.input, *scanner);
     EXPECT_EQ(join_in_order(chunks), whole) << scanner->name;
     EXPECT_EQ(join_as_tree(chunks), whole) << scanner->name;
+    EXPECT_EQ(digitsum::testing_support::extend_in_order(c.input, c.cuts, *scanner), whole)
+        << scanner->name;
     EXPECT_EQ(first_tokens(join_in_order(chunks)),
               (digitsum::FirstTokens{summary_of(c.first), summary_of(c.second), c.ended, c.end}))
         << scanner->name;
@@ -286,6 +289,8 @@ TEST(ChunkJoin, RandomCutsMatchTheSequentialReader) {
       const ChunkSummary whole = summarize_chunk(input, *scanner);
       ASSERT_EQ(join_in_order(chunks), whole) << where();
       ASSERT_EQ(join_as_tree(chunks), whole) << where();
+      ASSERT_EQ(digitsum::testing_support::extend_in_order(input, cuts, *scanner), whole)
+          << where();
 
       const digitsum::FirstTokens tokens = first_tokens(whole);
       digitsum::testing_support::ScriptedSource source(

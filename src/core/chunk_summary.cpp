@@ -15,33 +15,52 @@ void keep_complete(ChunkSummary& chunk, const TokenSummary& token, std::uint64_t
 
 }  // namespace
 
-ChunkSummary summarize_chunk(std::string_view bytes, const ByteScanner& scanner) noexcept {
+void extend(ChunkSummary& chunk, std::string_view bytes, const ByteScanner& scanner) noexcept {
+  const std::uint64_t base = chunk.size;  // where `bytes` start in the chunk
+  chunk.size += bytes.size();
+  if (chunk.complete_count == kKept) {
+    return;
+  }
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
-  ChunkSummary chunk;
-  chunk.size = bytes.size();
-
-  const char* p = begin + append(chunk.leading, bytes, scanner);
+  const auto offset = [base, begin](const char* at) {
+    return base + static_cast<std::uint64_t>(at - begin);
+  };
+  // The token the chunk ends in goes on up to the first white-space byte:
+  // leading while the chunk has none, trailing after its last. A trailing
+  // token that white space now ends is complete.
+  TokenSummary& open = chunk.has_space ? chunk.trailing : chunk.leading;
+  const char* p = begin + append(open, bytes, scanner);
   if (p == end) {
-    return chunk;
+    return;
   }
-  chunk.has_space = true;
+  if (!chunk.has_space) {
+    chunk.has_space = true;
+  } else if (chunk.trailing.length != 0) {
+    keep_complete(chunk, chunk.trailing, offset(p));
+    chunk.trailing = {};
+  }
   // From here p stands on a white-space byte or at the end: a token found
   // after it is complete if white space ends it too, and trailing if the
-  // chunk ends first.
+  // bytes end first.
   while (chunk.complete_count < kKept) {
     p = scanner.find_not_space(p, end);
     if (p == end) {
-      break;
+      return;
     }
     TokenSummary token;
     p += append(token, std::string_view(p, static_cast<std::size_t>(end - p)), scanner);
     if (p == end) {
       chunk.trailing = token;
-      break;
+      return;
     }
-    keep_complete(chunk, token, static_cast<std::uint64_t>(p - begin));
+    keep_complete(chunk, token, offset(p));
   }
+}
+
+ChunkSummary summarize_chunk(std::string_view bytes, const ByteScanner& scanner) noexcept {
+  ChunkSummary chunk;
+  extend(chunk, bytes, scanner);
   return chunk;
 }
 
@@ -72,9 +91,13 @@ ChunkSummary summarize_chunk(std::string_view bytes, const ByteScanner& scanner)
 // fewer, so y does too. In each case concat gives C(xy) field by field:
 // concat(C(x), C(y)) = C(xy). As for tokens, associativity follows,
 // concat(concat(C(x), C(y)), C(w)) = C(xyw) = concat(C(x), concat(C(y),
-// C(w))), and C("") = ChunkSummary{} is the identity. summarize_chunk
-// gives C(c): it stops only when kKept complete tokens are kept, and what
-// it has then not read is what C leaves out.
+// C(w))), and C("") = ChunkSummary{} is the identity. extend(C(x), y)
+// gives C(xy) the same way, case (a) while x has no white space and (b)
+// or (c) once it has, in place: the token x ends in (leading_x, or
+// trailing_x) goes on through y's leading bytes, and y's tokens follow,
+// |x| further on. It stops only when kKept complete tokens are kept, and
+// what it has then not read is what C leaves out; summarize_chunk is
+// extend from C("").
 ChunkSummary concat(const ChunkSummary& front, const ChunkSummary& back) noexcept {
   ChunkSummary joined;
   joined.size = front.size + back.size;

@@ -62,6 +62,12 @@ struct ChunkSummary {
 [[nodiscard]] ChunkSummary summarize_chunk(std::string_view bytes,
                                            const ByteScanner& scanner) noexcept;
 
+// Extends `chunk`, the summary of some bytes, by the bytes that follow
+// them: the same as concat(chunk, summarize_chunk(bytes, scanner)),
+// computed in place, so that a token that runs across the two goes on
+// being summarised where it stands.
+void extend(ChunkSummary& chunk, std::string_view bytes, const ByteScanner& scanner) noexcept;
+
 // The summary of front's bytes followed by back's. Associative, with the
 // empty summary ChunkSummary{} as its identity, so chunks may be joined in
 // any grouping as long as their order is kept (chunk_summary.cpp shows

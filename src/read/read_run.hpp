@@ -29,7 +29,7 @@ struct ReadRun {
     } else if (got.bytes == 0) {
       ended = true;
     } else {
-      summary = concat(summary, summarize_chunk({buffer.data(), got.bytes}, scanner));
+      extend(summary, {buffer.data(), got.bytes}, scanner);
     }
   }
 

@@ -4,7 +4,8 @@
 // An input cut into chunks, each summarised on its own, and the summaries
 // joined back in two groupings: one by one from the left, as a reader that
 // takes chunks in order would, and as a balanced tree, as threads that each
-// join their neighbours' work would.
+// join their neighbours' work would; or one summary extended by each chunk
+// in turn.
 
 #include "core/chunk_summary.hpp"
 #include "scan/byte_scanner.hpp"
@@ -47,6 +48,15 @@ inline ChunkSummary join_in_order(std::span<const ChunkSummary> chunks) {
   return std::accumulate(
       chunks.begin(), chunks.end(), ChunkSummary{},
       [](const ChunkSummary& joined, const ChunkSummary& chunk) { return concat(joined, chunk); });
+}
+
+// One summary extended by each chunk of `input` in turn, as a reader in
+// order extends its prefix.
+inline ChunkSummary extend_in_order(std::string_view input, std::span<const std::size_t> sizes,
+                                    const ByteScanner& scanner) {
+  ChunkSummary summary;
+  for_each_chunk(input, sizes, [&](std::string_view chunk) { extend(summary, chunk, scanner); });
+  return summary;
 }
 
 inline ChunkSummary join_as_tree(std::span<const ChunkSummary> chunks) {
