@@ -35,10 +35,11 @@ conditions tables too) run on the first two this process may use, or on
 those --two-cpus names. --only prints only the tables it names. With
 --versus it also times the first build's program against another
 build's (the same program before a change, or without the hardening
-flags) on every shape, the large files too on Linux: in alternating
-pairs, at least 31, the median of the pairs' ratios beside that of the
-other build against itself, which is the machine's noise, read against
-the bound a change may cost (1.02, under Wine 1.03).
+flags) on every shape, the large files too on Linux: in pairs of runs,
+at least 31, the one to go first taking turns, and the ratio of the
+pairs (the geometric mean of the median ratio where each went first)
+beside that of the other build against itself, which is the machine's
+noise, read against the bound a change may cost (1.02, under Wine 1.03).
 Every command is spawned directly, with no shell in between, and the
 commands of one row alternate. Figures are for reading, not pass or fail:
 the exit status is non-zero only when a run fails or prints a wrong value.

@@ -12,12 +12,14 @@ more column; a value that decides something outside the table is a
 function of the row, which the cell prints."""
 
 import collections
+import math
 import os
+import statistics
 import sys
 
 from .inputs import (LARGE_SHAPES, MIB, SETTLED_AT_40_MIB, SETTLED_AT_120_MB, SHAPES, SPREAD,
                      STARTUP, settled_shapes)
-from .timing import (alternate, alternate_on, bytes_read, median, one_cpu, pairwise_ratio,
+from .timing import (alternate, alternate_on, bytes_read, median, one_cpu,
                      peak_rss, peak_rss_file, run_once, spread, threads_of)
 
 # Markdown tables.
@@ -505,20 +507,21 @@ def versus_columns(build, other, bound):
         Column("this build ms", RIGHT, ms(ours)),
         Column("the other ms", RIGHT, ms(theirs)),
         Column("pairs", RIGHT, lambda row: len(row.ours)),
-        Column("median ratio of pairs", RIGHT,
-               lambda row: f"{pairwise_ratio(row.ours, row.theirs):.3f}"),
+        Column("ratio of pairs", RIGHT,
+               lambda row: f"{balanced_ratio(row.ours, row.theirs):.3f}"),
         Column("the other against itself", RIGHT,
-               lambda row: f"{pairwise_ratio(row.again, row.first):.3f}"),
+               lambda row: f"{balanced_ratio(row.again, row.first):.3f}"),
         Column(f"≤ {bound:.2f}", RIGHT,
-               lambda row: "yes" if pairwise_ratio(row.ours, row.theirs) <= bound else "no"),
+               lambda row: "yes" if balanced_ratio(row.ours, row.theirs) <= bound else "no"),
     ]
 
 
 def in_pairs(first, second, env, path, through_pipe, pairs):
     """`pairs` rounds of a run of each command, after one warm-up round,
-    the one that goes first taking turns, so that what a run leaves for the
-    next one (a warm cache, a CPU's clock) falls on both alike; each
-    command's list of runs."""
+    the one that goes first taking turns (the first command goes first in
+    the rounds of odd index), so that what a run leaves for the next one (a
+    warm cache, a CPU's clock) falls on both alike; each command's list of
+    runs."""
     results = ([], [])
     for round_ in range(pairs + 1):
         order = (0, 1) if round_ % 2 == 0 else (1, 0)
@@ -527,6 +530,15 @@ def in_pairs(first, second, env, path, through_pipe, pairs):
             if round_ > 0:
                 results[i].append(run)
     return results
+
+
+def balanced_ratio(first_runs, second_runs):
+    """The ratio of two commands' runs from in_pairs, round for round: the
+    geometric mean of the median ratio of the rounds where the first went
+    first and that of the rounds where the second did, so that what going
+    first or second costs cancels out."""
+    ratios = [ours.wall / theirs.wall for ours, theirs in zip(first_runs, second_runs)]
+    return math.sqrt(statistics.median(ratios[1::2]) * statistics.median(ratios[0::2]))
 
 
 def versus_shapes(build, scale):
@@ -552,8 +564,9 @@ def bench_versus(build, other, inputs, args):
     print(f"### {build.folder} against {other.folder}")
     print()
     print("Each row: this build's program and the other's in pairs of runs, the one to go first "
-          "taking turns, the median of the pairs' ratios, and the other's against itself the same "
-          "way:")
+          "taking turns; ratio of pairs: the geometric mean of the median ratio of the pairs "
+          "where this build went first and of those where the other did; and the other against "
+          "itself the same way:")
     print()
     table = versus_columns(build, other, bound)
     print_header(table)

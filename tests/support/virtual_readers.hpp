@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,15 +43,22 @@ struct VirtualRead {
   std::size_t most_in_hand = 0;
 };
 
+// Whether a reader, having handed in the read it made (`done`), stops
+// there for good: it never asks for another.
+using Holds = std::function<bool(const Pending& done)>;
+
 // Reads `file` from `from` as the threaded reader does: one block in order,
 // then the bytes up to `end` in chunks, by `readers` readers through
 // ChunkedRead, then whatever is left in order. Each step, pick(in_hand)
 // names the read to make next among those in hand (an index), or one past
-// them to let that read never come back: its reader is gone for good.
+// them to let that read never come back: its reader is gone for good,
+// inside its read. A reader that `holds` names stops after a read, gone
+// for good between two reads.
 template <PositionedSource File, class Pick>
 VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std::uint64_t end,
                                       const ReadPlan& plan, std::size_t block_size,
-                                      std::size_t readers, Pick pick, const ByteScanner& scanner) {
+                                      std::size_t readers, Pick pick, const ByteScanner& scanner,
+                                      const Holds& holds = {}) {
   VirtualRead result;
   std::vector<char> block(block_size);
   InOrderRead in_order(from);
@@ -80,7 +88,7 @@ VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std:
       }
     };
     for (std::size_t reader = 0; reader < readers; ++reader) {
-      read.add_reader(reader);
+      read.add_reader();
       ask(reader);
       tell();
     }
@@ -101,8 +109,10 @@ VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std:
       in_hand.erase(in_hand.begin() + static_cast<std::ptrdiff_t>(index));
       const ReadRun got = read_range(file, buffer, step.claim.at, step.claim.size, scanner);
       ++result.reads;
-      read.complete(step.reader, step.claim, got);
-      ask(step.reader);
+      read.complete(step.reader, got);
+      if (!holds || !holds(step)) {
+        ask(step.reader);
+      }
       tell();
     }
     in_order.prefix = read.prefix();
