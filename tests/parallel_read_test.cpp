@@ -287,20 +287,22 @@ ReadPlan plan_for(const ReadCase& c, std::uint64_t measured, std::size_t threads
   return {std::max<std::size_t>(threads, 2), c.chunk, c.alone, kWindow, kRamp};
 }
 
-// The most the reader may read to find what a reader in order finds after
-// reading `needed` bytes: a window of chunks more, and at most twice as
-// much plus the ramp's chunks.
+// The most the reader may read, blocks read again aside, to find what a
+// reader in order finds after reading `needed` bytes: a window of chunks
+// more, and at most twice as much plus the ramp's chunks.
 std::uint64_t byte_budget(const ReadPlan& plan, std::uint64_t needed) {
   const std::uint64_t window = plan.window * plan.chunk_size;
   const std::uint64_t ramp = plan.ramp * plan.chunk_size;
   return std::min(needed + window, 2 * needed + ramp);
 }
 
-// What the reader read of `file` against its budget, and that it read no
-// byte twice.
+// What the reader read of `file` against its budget: a block is read again
+// only for the prefix, which a reader in order reads too, so what is read
+// again is bounded by what is needed.
 void expect_within_budget(const SyntheticFile& file, const ReadPlan& plan, std::uint64_t needed) {
-  EXPECT_LE(file.bytes_read(), byte_budget(plan, needed)) << needed << " bytes needed";
-  EXPECT_EQ(file.bytes_read_again(), 0U);
+  EXPECT_LE(file.bytes_read() - file.bytes_read_again(), byte_budget(plan, needed))
+      << needed << " bytes needed, " << file.bytes_read_again() << " read again";
+  EXPECT_LE(file.bytes_read_again(), needed);
 }
 
 // What the reader leaves a reader that goes on after the tokens: the bytes
@@ -484,12 +486,11 @@ std::size_t lowest(std::span<const Pending> in_hand) {
       in_hand.begin());
 }
 
-// A reader that takes the chunk the prefix needs and is then held before
-// its next block keeps nobody from settling the tokens: the others take
-// over the rest of that chunk from where it stands, and the result is
-// exact, within the budget, with no byte read twice. A reader held on any
-// other chunk holds nothing up either.
-TEST(ParallelReadTakeover, AReaderHeldBetweenReadsHoldsNobodyBack) {
+// A reader that takes a chunk and stops after its first read, gone between
+// two reads with nothing in hand, holds nobody back: the others take over
+// the rest of its chunk from where it stopped, and the result is exact,
+// within the budget, with no byte read twice.
+TEST(ParallelReadTakeover, AReaderGoneBetweenReadsHoldsNobodyBack) {
   const Runs runs = settled_late();
   const InOrderResult expected = read_in_order(runs, {}, 0);
   for (const std::uint64_t held_chunk : {0U, 1U, 3U}) {
@@ -511,29 +512,69 @@ TEST(ParallelReadTakeover, AReaderHeldBetweenReadsHoldsNobodyBack) {
     EXPECT_NE(held_reader, digitsum::ChunkedRead::kNobody) << "no reader was held";
     EXPECT_PRED2(same_as, read.tokens, expected);
     expect_within_budget(file, plan, expected.read_to);
+    EXPECT_EQ(file.bytes_read_again(), 0U);
   }
 }
 
-// A read that never comes back, its reader gone for good inside it, holds
-// the read only where a reader in order would need it too: past the
-// tokens it holds nothing, and the others read on around it.
-TEST(ParallelReadTakeover, AReadThatNeverComesBackHoldsOnlyWhereItIsNeeded) {
+// A reader that takes the chunk the prefix needs and is then held before
+// its next block keeps nobody from settling the tokens: the others take
+// that chunk over, reading again the block it holds, and the result is
+// exact, within the budget, while its read is still in hand. A reader held
+// on any other chunk holds nothing up either.
+TEST(ParallelReadTakeover, AReaderHeldOnTheChunkThePrefixNeedsHoldsNobodyBack) {
   const Runs runs = settled_late();
   const InOrderResult expected = read_in_order(runs, {}, 0);
-  struct Case {
-    std::uint64_t lost;
-    bool needed;
-  };
-  for (const Case c : {Case{border(0), true}, Case{border(2), true}, Case{border(6), false},
-                       Case{border(7), false}}) {
-    SCOPED_TRACE("the read at " + std::to_string(c.lost) + " lost");
+  for (const std::uint64_t held_chunk : {0U, 1U, 3U}) {
+    SCOPED_TRACE("chunk " + std::to_string(held_chunk) + " held");
+    const SyntheticFile file(runs);
+    const ReadPlan plan{3, kChunk, 0, kWindow, kRamp};
+    std::size_t held_reader = digitsum::ChunkedRead::kNobody;
+    bool held_read_made = false;
+    // In order, but the reader of the held chunk, once it has read its
+    // first bytes of it, never goes on with its next read.
+    const auto pick = [&](std::span<const Pending> in_hand) {
+      std::size_t best = in_hand.size();
+      for (std::size_t i = 0; i < in_hand.size(); ++i) {
+        const Pending& p = in_hand[i];
+        if (held_reader == digitsum::ChunkedRead::kNobody && p.chunk == held_chunk &&
+            p.claim.at != border(held_chunk)) {
+          held_reader = p.reader;
+        }
+        if (p.reader == held_reader) {
+          continue;
+        }
+        if (best == in_hand.size() || p.claim.at < in_hand[best].claim.at) {
+          best = i;
+        }
+      }
+      held_read_made = best == in_hand.size();
+      return best == in_hand.size() ? 0 : best;
+    };
+    const VirtualRead read = read_with_virtual_readers(FileView(file), 0, file.length(), plan,
+                                                       kBlock, plan.threads, pick, scanner());
+
+    EXPECT_FALSE(read.stuck);
+    EXPECT_NE(held_reader, digitsum::ChunkedRead::kNobody);
+    EXPECT_FALSE(held_read_made) << "the held reader's read was needed";
+    EXPECT_PRED2(same_as, read.tokens, expected);
+    expect_within_budget(file, plan, expected.read_to);
+  }
+}
+
+// A read that the prefix needs and that never comes back, its reader gone
+// for good, is read again by another reader: the read ends all the same.
+TEST(ParallelReadTakeover, AReadThatNeverComesBackIsReadAgain) {
+  const Runs runs = settled_late();
+  const InOrderResult expected = read_in_order(runs, {}, 0);
+  for (const std::uint64_t lost : {border(0), border(2), border(5), border(7)}) {
+    SCOPED_TRACE("the read at " + std::to_string(lost) + " lost");
     const SyntheticFile file(runs);
     const ReadPlan plan{4, kChunk, 0, kWindow, kRamp};
     bool lost_once = false;
     // In order, but the first read at `lost` is given up.
     const auto pick = [&](std::span<const Pending> in_hand) {
       for (std::size_t i = 0; i < in_hand.size(); ++i) {
-        if (in_hand[i].claim.at == c.lost && !lost_once) {
+        if (in_hand[i].claim.at == lost && !lost_once) {
           lost_once = true;
           return in_hand.size() + i;
         }
@@ -543,10 +584,8 @@ TEST(ParallelReadTakeover, AReadThatNeverComesBackHoldsOnlyWhereItIsNeeded) {
     const VirtualRead read = read_with_virtual_readers(FileView(file), 0, file.length(), plan,
                                                        kBlock, plan.threads, pick, scanner());
     EXPECT_TRUE(lost_once);
-    EXPECT_EQ(read.stuck, c.needed);
-    if (!c.needed) {
-      EXPECT_PRED2(same_as, read.tokens, expected);
-    }
+    EXPECT_FALSE(read.stuck);
+    EXPECT_PRED2(same_as, read.tokens, expected);
   }
 }
 
@@ -560,9 +599,9 @@ TEST(ParallelReadSettled, TheResultDoesNotWaitForAReadPastTheTokens) {
   for (const std::uint64_t chunk : {2U, 3U}) {
     SCOPED_TRACE("a read of chunk " + std::to_string(chunk) + " stalled");
     SyntheticFile file(runs);
-    // The read where the tokens settle waits until the stalled read has
-    // started.
-    const std::size_t settling = file.stall_at(border(1) + 100);
+    // The read where the tokens settle, and its reading again, wait until
+    // the stalled read has started.
+    const std::size_t settling = file.stall_at(border(1) + 100, 2);
     const std::size_t past = file.stall_at(border(chunk) + 10);
     const ReadPlan plan{8, kChunk, 0, kWindow, kRamp};
     std::vector<char> block(kBlock);
@@ -614,7 +653,8 @@ TEST(ParallelReadFaults, AFileThatShrinksEndsWhereItFirstEnded) {
 // A chunk done before those ahead of it that settles the tokens on its own,
 // or whose read fails or finds the file's end, is the last one needed: of
 // the chunks after it, nothing is read but the first blocks, which each of
-// their readers had in hand, and what is joined is what a reader in order
+// their readers had in hand (besides the blocks the prefix needs, which
+// idle readers read again), and what is joined is what a reader in order
 // reads.
 TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) {
   static constexpr std::size_t kChunks = 6;
@@ -645,7 +685,8 @@ TEST(ParallelReadFaults, AChunkThatFinishesTheReadLeavesTheChunksAfterItUnread) 
 
     EXPECT_FALSE(read.stuck);
     EXPECT_LE(file.farthest(), border(kChunks - 1) + kAtATime * kBlock);
-    EXPECT_LE(file.bytes_read(), border(kLast + 1) + (kChunks - kLast - 1) * kAtATime * kBlock);
+    EXPECT_LE(file.bytes_read() - file.bytes_read_again(),
+              border(kLast + 1) + (kChunks - kLast - 1) * kAtATime * kBlock);
     EXPECT_PRED2(same_as, read.tokens, read_in_order(c.runs, c.faults, 0));
   }
 }
@@ -730,11 +771,11 @@ TEST(ParallelReadFaults, AnyReadFailingGivesTheErrorOrTheTokens) {
   }
 }
 
-// A read that stalls holds every other thread within the window of the
-// chunk it is in: once it waits and every other thread waits on the lock's
-// signal, no read has reached past the window, and every chunk within it
-// has been read. Released, the read finds what a reader in order finds,
-// with no byte read twice.
+// A read that stalls, read again by another thread and stalled there too,
+// holds every other thread within the window of the chunk it is in: once
+// both wait and every other thread waits for a read, no read has reached
+// past the window, and every chunk within it has been read. Released, the
+// read finds what a reader in order finds.
 TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
   // Chunk k is the first not joined while it stalls, so the window ends at
   // k + min(window, ramp + k), with the window cut to two chunks for each
@@ -751,15 +792,15 @@ TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
       {0, small, 8, 0 + std::min<std::uint64_t>(kWindow, kRamp + 0)},
       {3, small, 8, 3 + std::min<std::uint64_t>(kWindow, kRamp + 3)},
       {9, small, 8, 9 + std::min<std::uint64_t>(kWindow, kRamp + 9)},
-      // Memory for two threads only: a window of four.
-      {0, wide, 2, 4},
+      // Memory for three threads only: a window of six.
+      {0, wide, 3, 6},
   });
   for (const Case& c : cases) {
     SCOPED_TRACE("chunk " + std::to_string(c.stalled) + " stalled, " + std::to_string(c.threads) +
                  " threads");
     const Runs runs = {text("12"), spaces(30 * kChunk), text("34 "), junk(kChunk)};
     SyntheticFile file(runs);
-    file.stall_at(border(c.stalled) + kBlock + 10);
+    file.stall_at(border(c.stalled) + kBlock + 10, 2);
     std::vector<char> block(kBlock);
     TestMemory memory(digitsum::workspace_size<FileView, TestCrew>(c.threads, kBlock));
     TestCrew crew;
@@ -779,7 +820,6 @@ TEST(ParallelReadWindow, AStalledReadHoldsTheOthersWithinTheWindow) {
     EXPECT_LE(farthest, border(c.window_end)) << "a read reached past the window";
     EXPECT_GT(farthest, border(c.window_end - 1)) << "the window's last chunk was not read";
     EXPECT_PRED2(same_as, got, read_in_order(runs, {}, 0));
-    EXPECT_EQ(file.bytes_read_again(), 0U);
   }
 }
 

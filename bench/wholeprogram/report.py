@@ -200,8 +200,8 @@ CLAIMS = [
           lambda rows, _: [median(row.ours) / (median(row.theirs) + STALLED_EXIT_SLACK)
                            if exited(row.ours) and exited(row.theirs) else math.inf
                            for row in rows]),
-    Claim("on two CPUs, idle or one busy, it takes what one stream takes (a whole file, what two"
-          " threads take)", "two_cpus",
+    Claim("on two CPUs, idle or one busy, it takes what one stream takes (a whole file on both"
+          " idle, what two threads take)", "two_cpus",
           lambda n: f"digitsum / sequential build or parallel limit, median of pairs,"
                     f" {counted(n, 'two-CPU row')}",
           TWO_CPUS_BOUND,

@@ -1,7 +1,8 @@
 """Large files on two CPUs, idle and with one of them kept busy by a
 process spinning on it: files whose tokens settle early or are spread
 across chunks, against the sequential build on the same two CPUs, and a
-1 GB file read whole against the parallel limit with two threads. Each
+1 GB file read whole, against the parallel limit with two threads on both
+idle and against the sequential build with one busy. Each
 row is the median of the ratios of alternating pairs of runs, read
 against its bound."""
 
@@ -31,11 +32,14 @@ PARALLEL_LIMIT = "parallel limit, 2 threads"
 def plans(build, pair):
     """Each row, in order: the files settled early or spread against the
     sequential build, idle and with the second CPU of `pair` busy; then the
-    1 GB file on both idle against the parallel limit."""
+    1 GB file, on both idle against the parallel limit and with the second
+    busy against the sequential build, where the parallel limit's second
+    thread would only wait for the busy CPU."""
     for shape in (SPREAD, TWO_60_MB_TOKENS, SETTLED_AT_40_MIB):
         for busy in (None, pair[-1]):
             yield Plan(shape, busy, SEQUENTIAL, build.sequential)
     yield Plan(LARGE_SHAPES[1], None, PARALLEL_LIMIT, build.parallel_limit + ["2"])
+    yield Plan(LARGE_SHAPES[1], pair[-1], SEQUENTIAL, build.sequential)
 
 
 def columns(bound):

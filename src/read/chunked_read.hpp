@@ -49,11 +49,16 @@ struct Claim {
 // much is read in vain, never what is joined:
 // - A reader goes on with its run, a read at a time.
 // - A reader without one takes, in turn: a run that nobody reads, the next
-//   chunk within the window, or the rest of the first run that has bytes
-//   past those its reader is reading now. That reader stops where it
-//   stands, after the read in its hands: a run's reader that is slow
-//   (descheduled, sharing a CPU, started late) holds up no more than that
-//   read, and no byte is read twice.
+//   chunk within the window, the rest of the first run that has bytes
+//   past the blocks its reader is reading now (its reader stops at them),
+//   or, with nothing else to read, the first run itself (below).
+// - The first run's reader may be slow: descheduled, sharing a CPU, or
+//   stalled. A reader that has made two reads while the prefix did not
+//   move, or has nothing else to read, takes the first run over from where
+//   the prefix stands, and reads again the blocks its reader is reading:
+//   whichever of the two comes back first counts, and the other is
+//   dropped. Blocks are read again at most once, so a read that hangs holds
+//   two readers at most.
 // - Nothing at or past the point where a run settles the tokens on its
 //   own, fails or ends is read.
 //
@@ -61,7 +66,8 @@ struct Claim {
 // j), j the first chunk not joined to its end, and the window is two
 // chunks for each reader (at most plan.window): so the bytes read past the
 // prefix are at most a window of chunks and, since j chunks are joined,
-// the bytes read in all at most twice those joined plus `ramp` chunks.
+// the bytes read in all at most twice those joined plus `ramp` chunks,
+// besides the blocks read again.
 class ChunkedRead {
  public:
   // Readers are numbered from 0; at most kMaxThreads.
@@ -85,9 +91,12 @@ class ChunkedRead {
     finish_if_done();
   }
 
-  // A reader will ask for reads: the window grows by its share. One that
-  // never comes, as its thread could not start, is taken away.
-  void add_reader() noexcept { ++readers_; }
+  // The reader `seat` will ask for reads: the window grows by its share.
+  // One that never comes, as its thread could not start, is taken away.
+  void add_reader(std::size_t seat) noexcept {
+    ++readers_;
+    seats_[seat] = {joined_moves_, 0};
+  }
   void remove_reader() noexcept { --readers_; }
 
   // Whether no read is needed any more: the prefix has finished, or has
@@ -104,6 +113,11 @@ class ChunkedRead {
       return std::nullopt;
     }
     const std::size_t mine = run_of(seat);
+    if (seats_[seat].quiet >= kStuckAfter) {
+      if (const std::optional<Claim> taken = read_front_again(seat, mine)) {
+        return taken;
+      }
+    }
     if (mine != kNone && left(run(mine)) != 0) {
       return claim_next(run(mine));
     }
@@ -122,25 +136,34 @@ class ChunkedRead {
       r.reader = seat;
       return claim_next(r);
     }
-    return take_over_rest(seat);
+    if (const std::optional<Claim> rest = take_over_rest(seat)) {
+      return rest;
+    }
+    return read_front_again(seat, kNone);
   }
 
-  // Reader `seat` read the bytes next() gave it, which gave `got`: those it
-  // read, and how the reading stopped if it stopped short. Its run is
-  // still its own: a run is taken over only past the bytes in its reader's
-  // hands.
-  void complete(std::size_t seat, const ReadRun& got) noexcept {
+  // Reader `seat` read `claim`, which gave `got`: the bytes it read from
+  // claim.at, and how the reading stopped if it stopped short. Of blocks
+  // read twice, the first result counts and the other is dropped; so is
+  // the result of a reader whose run was taken over.
+  void complete(std::size_t seat, const Claim& claim, const ReadRun& got) noexcept {
     const std::uint64_t window = window_end();
-    Run& r = run(run_of(seat));
-    r.in_flight = 0;
-    r.done.summary = concat(r.done.summary, got.summary);
-    r.at += got.summary.size;
-    r.done.error = got.error;
-    r.done.ended = got.ended;
-    if (r.done.error != 0 || r.done.ended || settles(r.done.summary)) {
-      needed_end_ = std::min(needed_end_, r.at);
+    if (const std::size_t i = run_read_by(seat, claim); i != kNone) {
+      Run& r = run(i);
+      r.in_flight = 0;
+      r.read_again = false;
+      r.done.summary = concat(r.done.summary, got.summary);
+      r.at += got.summary.size;
+      r.done.error = got.error;
+      r.done.ended = got.ended;
+      if (r.done.error != 0 || r.done.ended || settles(r.done.summary)) {
+        needed_end_ = std::min(needed_end_, r.at);
+      }
+      join();
     }
-    join();
+    Seat& me = seats_[seat];
+    me.quiet = joined_moves_ == me.seen_moves ? me.quiet + 1 : 0;
+    me.seen_moves = joined_moves_;
     news_ = news_ || finished_ || window_end() != window;
   }
 
@@ -156,6 +179,9 @@ class ChunkedRead {
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   // The chunks of a window and the runs cut from them for takers.
   static constexpr std::size_t kMaxRuns = kMaxWindow + kMaxThreads;
+  // Reads a reader makes while the prefix stands still before it takes the
+  // prefix's reader for stuck.
+  static constexpr unsigned kStuckAfter = 2;
 
   struct Run {
     std::uint64_t start = 0;  // its first byte not joined
@@ -165,6 +191,17 @@ class ChunkedRead {
     std::size_t reader = kNobody;
     // Its reader is reading this many bytes from `at`, if not 0.
     std::size_t in_flight = 0;
+    // Those bytes are being read again by `reader`, for `was_reader`,
+    // which was stuck inside its read of them.
+    bool read_again = false;
+    std::size_t was_reader = kNobody;
+  };
+
+  // What each reader has seen of the prefix: it moved when joined_moves_
+  // changed; `quiet` counts its reads since it last did.
+  struct Seat {
+    std::uint64_t seen_moves = 0;
+    unsigned quiet = 0;
   };
 
   [[nodiscard]] Run& run(std::size_t i) noexcept { return runs_[(head_ + i) % kMaxRuns]; }
@@ -172,6 +209,18 @@ class ChunkedRead {
   [[nodiscard]] std::size_t run_of(std::size_t seat) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       if (run(i).reader == seat) {
+        return i;
+      }
+    }
+    return kNone;
+  }
+
+  // The run whose bytes in flight are the read `claim` of reader `seat`.
+  [[nodiscard]] std::size_t run_read_by(std::size_t seat, const Claim& claim) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Run& r = run(i);
+      if (r.in_flight == claim.size && r.in_flight != 0 && r.at == claim.at &&
+          (r.reader == seat || (r.read_again && r.was_reader == seat))) {
         return i;
       }
     }
@@ -233,6 +282,27 @@ class ChunkedRead {
     return slot;
   }
 
+  // Reader `seat` takes over the first run, whose reader is inside a read
+  // that nobody reads again yet, and reads those bytes itself. Its own run
+  // `mine`, if it has one, is left for the next taker.
+  [[nodiscard]] std::optional<Claim> read_front_again(std::size_t seat, std::size_t mine) noexcept {
+    if (count_ == 0) {
+      return std::nullopt;
+    }
+    Run& front = run(0);
+    if (front.reader == seat || front.reader == kNobody || front.in_flight == 0 ||
+        front.read_again || front.at >= needed_end_) {
+      return std::nullopt;
+    }
+    leave(mine);
+    seats_[seat].quiet = 0;
+    front.was_reader = front.reader;
+    front.reader = seat;
+    front.read_again = true;
+    // The same bytes as that reader's, so that either result will do.
+    return Claim{front.at, front.in_flight};
+  }
+
   // The rest of the first run with bytes past those in flight: its
   // reader stops at them.
   [[nodiscard]] std::optional<Claim> take_over_rest(std::size_t seat) noexcept {
@@ -270,6 +340,9 @@ class ChunkedRead {
         break;
       }
       prefix_.join(front.done);
+      if (front.at != front.start) {
+        ++joined_moves_;
+      }
       joined_ = front.at;
       if (ended) {
         head_ = (head_ + 1) % kMaxRuns;
@@ -298,9 +371,11 @@ class ChunkedRead {
   std::size_t ramp_;
   std::uint64_t next_chunk_at_;
   std::uint64_t joined_ = begin_;
+  std::uint64_t joined_moves_ = 0;
   bool finished_ = false;
   bool news_ = false;
   std::size_t readers_ = 0;
+  std::array<Seat, kMaxThreads> seats_{};
   std::array<Run, kMaxRuns> runs_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;

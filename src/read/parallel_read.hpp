@@ -74,7 +74,7 @@ class Shared {
       lock_.lock();
       const bool needed = !read_.finished();
       if (needed) {
-        read_.add_reader();
+        read_.add_reader(started);
       }
       lock_.unlock();
       if (!needed) {
@@ -128,7 +128,7 @@ class Shared {
         const ReadRun got =
             read_range(shared.file_, seat.buffer, claim->at, claim->size, shared.scanner_);
         shared.lock_.lock();
-        shared.read_.complete(seat.number, got);
+        shared.read_.complete(seat.number, *claim, got);
       }
       shared.lock_.unlock();
       return nullptr;

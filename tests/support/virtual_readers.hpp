@@ -88,7 +88,7 @@ VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std:
       }
     };
     for (std::size_t reader = 0; reader < readers; ++reader) {
-      read.add_reader();
+      read.add_reader(reader);
       ask(reader);
       tell();
     }
@@ -109,7 +109,7 @@ VirtualRead read_with_virtual_readers(const File& file, std::uint64_t from, std:
       in_hand.erase(in_hand.begin() + static_cast<std::ptrdiff_t>(index));
       const ReadRun got = read_range(file, buffer, step.claim.at, step.claim.size, scanner);
       ++result.reads;
-      read.complete(step.reader, got);
+      read.complete(step.reader, step.claim, got);
       if (!holds || !holds(step)) {
         ask(step.reader);
       }
