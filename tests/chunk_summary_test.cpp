@@ -261,20 +261,13 @@ TEST(ChunkJoin, CountsPastFourGigabytes) {
 TEST(ChunkJoin, RandomCutsMatchTheSequentialReader) {
   digitsum::testing_support::TokenGenerator generator(41);
   std::mt19937 rng(43);
-  const std::string spaces = " \t\n\v\f\r";
   auto pick = [&rng](std::size_t lo, std::size_t hi) {
     return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
   };
   for (const auto* scanner : runnable_scanners()) {
     for (int round = 0; round < 3000; ++round) {
       const std::size_t scale = round % 2 == 0 ? 1 : 50;
-      std::string input;
-      for (std::size_t parts = pick(0, 4); parts > 0; --parts) {
-        for (std::size_t run = pick(0, 3 * scale); run > 0; --run) {
-          input += spaces[pick(0, spaces.size() - 1)];
-        }
-        input += generator.token(25 * scale);
-      }
+      const std::string input = generator.spaced_tokens(4, 3 * scale, 25 * scale);
       std::vector<std::size_t> cuts;
       const std::size_t largest = pick(1, 12 * scale);
       for (std::size_t at = 0; at < input.size(); at += cuts.back()) {

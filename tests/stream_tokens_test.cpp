@@ -108,20 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamTokens, testing::ValuesIn(kReadCases));
 TEST(StreamTokens, RandomInputMatchesAPlainSplit) {
   digitsum::testing_support::TokenGenerator generator(99);
   std::mt19937 rng(3);
-  const std::string spaces = " \t\n\v\f\r";
   auto pick = [&rng](std::size_t lo, std::size_t hi) {
     return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
   };
   for (const auto* scanner : runnable_scanners()) {
     for (int round = 0; round < 4000; ++round) {
       const std::size_t scale = round % 2 == 0 ? 1 : 100;
-      std::string input;
-      for (std::size_t parts = pick(0, 5); parts > 0; --parts) {
-        for (std::size_t run = pick(0, 3 * scale); run > 0; --run) {
-          input += spaces[pick(0, spaces.size() - 1)];
-        }
-        input += pick(0, 3) == 0 ? std::to_string(pick(0, 999)) : generator.token(30 * scale);
-      }
+      const std::string input = generator.spaced_tokens(5, 3 * scale, 30 * scale);
       const auto expected = digitsum::reference::tokens(input, 2);
       ScriptedSource source(pieces_of(input, pick(1, 20 * scale)));
       std::vector<char> buffer(pick(1, 40 * scale));

@@ -94,23 +94,7 @@ class PosixCrew {
     pthread_cond_t condition_ = PTHREAD_COND_INITIALIZER;
   };
 
-  PosixCrew() noexcept {
-    CPU_ZERO(&allowed_);
-    if (::sched_getaffinity(0, sizeof allowed_, &allowed_) == 0) {
-      const int here = ::sched_getcpu();
-      const std::size_t first = here < 0 ? 0 : static_cast<std::size_t>(here) + 1;
-      for (std::size_t step = 0; step < CPU_SETSIZE && cpus_ < cpu_of_.size(); ++step) {
-        const std::size_t cpu = (first + step) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &allowed_)) {
-          cpu_of_[cpus_++] = cpu;
-        }
-      }
-    }
-    ready_ = ::pthread_attr_init(&attributes_) == 0;
-    if (ready_) {
-      static_cast<void>(::pthread_attr_setstacksize(&attributes_, kStackSize));
-    }
-  }
+  PosixCrew() noexcept = default;
   PosixCrew(const PosixCrew&) = delete;
   PosixCrew& operator=(const PosixCrew&) = delete;
   ~PosixCrew() {
@@ -121,6 +105,9 @@ class PosixCrew {
 
   [[nodiscard]] bool start(std::size_t seat, void* (*run)(void*) noexcept,
                            void* argument) noexcept {
+    if (!prepared_) {
+      prepare();
+    }
     if (!ready_) {
       return false;
     }
@@ -142,7 +129,30 @@ class PosixCrew {
   }
 
  private:
+  // Where the seats go and the threads' attributes, found when the first
+  // thread is about to start, so that a read that starts none asks for
+  // neither, and from the CPU the caller is on then.
+  void prepare() noexcept {
+    prepared_ = true;
+    CPU_ZERO(&allowed_);
+    if (::sched_getaffinity(0, sizeof allowed_, &allowed_) == 0) {
+      const int here = ::sched_getcpu();
+      const std::size_t first = here < 0 ? 0 : static_cast<std::size_t>(here) + 1;
+      for (std::size_t step = 0; step < CPU_SETSIZE && cpus_ < cpu_of_.size(); ++step) {
+        const std::size_t cpu = (first + step) % CPU_SETSIZE;
+        if (CPU_ISSET(cpu, &allowed_)) {
+          cpu_of_[cpus_++] = cpu;
+        }
+      }
+    }
+    ready_ = ::pthread_attr_init(&attributes_) == 0;
+    if (ready_) {
+      static_cast<void>(::pthread_attr_setstacksize(&attributes_, kStackSize));
+    }
+  }
+
   pthread_attr_t attributes_{};
+  bool prepared_ = false;
   bool ready_ = false;
   cpu_set_t allowed_{};
   std::array<std::size_t, kMaxThreads> cpu_of_{};

@@ -95,7 +95,7 @@ class ChunkedRead {
   // One that never comes, as its thread could not start, is taken away.
   void add_reader(std::size_t seat) noexcept {
     ++readers_;
-    seats_[seat] = {joined_moves_, 0};
+    seats_[seat] = {joined_, 0};
   }
   void remove_reader() noexcept { --readers_; }
 
@@ -162,8 +162,8 @@ class ChunkedRead {
       join();
     }
     Seat& me = seats_[seat];
-    me.quiet = joined_moves_ == me.seen_moves ? me.quiet + 1 : 0;
-    me.seen_moves = joined_moves_;
+    me.quiet = joined_ == me.seen_joined ? me.quiet + 1 : 0;
+    me.seen_joined = joined_;
     news_ = news_ || finished_ || window_end() != window;
   }
 
@@ -197,10 +197,10 @@ class ChunkedRead {
     std::size_t was_reader = kNobody;
   };
 
-  // What each reader has seen of the prefix: it moved when joined_moves_
-  // changed; `quiet` counts its reads since it last did.
+  // What each reader has seen of the prefix: where it ended, which only
+  // grows; `quiet` counts the reader's reads since it last moved.
   struct Seat {
-    std::uint64_t seen_moves = 0;
+    std::uint64_t seen_joined = 0;
     unsigned quiet = 0;
   };
 
@@ -340,9 +340,6 @@ class ChunkedRead {
         break;
       }
       prefix_.join(front.done);
-      if (front.at != front.start) {
-        ++joined_moves_;
-      }
       joined_ = front.at;
       if (ended) {
         head_ = (head_ + 1) % kMaxRuns;
@@ -371,7 +368,6 @@ class ChunkedRead {
   std::size_t ramp_;
   std::uint64_t next_chunk_at_;
   std::uint64_t joined_ = begin_;
-  std::uint64_t joined_moves_ = 0;
   bool finished_ = false;
   bool news_ = false;
   std::size_t readers_ = 0;

@@ -32,16 +32,6 @@ struct ReadRun {
       extend(summary, {buffer.data(), got.bytes}, scanner);
     }
   }
-
-  // Reads into `buffer` at `at`, the offset right after the bytes read so
-  // far, and joins what it got; returns what the read gave.
-  template <PositionedSource File>
-  Transfer read(const File& file, std::span<char> buffer, std::uint64_t at,
-                const ByteScanner& scanner) noexcept {
-    const Transfer got = file.read_at(buffer, at);
-    add(buffer, got, scanner);
-    return got;
-  }
 };
 
 // Reads the `size` bytes of `file` from `from` in order, a read of at most
@@ -55,7 +45,9 @@ template <PositionedSource File>
   for (std::uint64_t at = from; at < from + size && run.error == 0 && !run.ended;) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), from + size - at));
-    at += run.read(file, buffer.first(want), at, scanner).bytes;
+    const Transfer got = file.read_at(buffer.first(want), at);
+    run.add(buffer, got, scanner);
+    at += got.bytes;
   }
   return run;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace digitsum::testing_support {
@@ -20,6 +21,21 @@ class TokenGenerator {
 
   // One token of up to `max_length` bytes.
   std::string token(std::size_t max_length) { return token_of_length(pick(0, max_length)); }
+
+  // Up to `max_parts` tokens, each after a run of up to `max_run` bytes of
+  // C-locale white space: one in four a number below 1000, the others of
+  // up to `max_length` bytes.
+  std::string spaced_tokens(std::size_t max_parts, std::size_t max_run, std::size_t max_length) {
+    static constexpr std::string_view kSpaces = " \t\n\v\f\r";
+    std::string text;
+    for (std::size_t parts = pick(0, max_parts); parts > 0; --parts) {
+      for (std::size_t run = pick(0, max_run); run > 0; --run) {
+        text += kSpaces[pick(0, kSpaces.size() - 1)];
+      }
+      text += pick(0, 3) == 0 ? std::to_string(pick(0, 999)) : token(max_length);
+    }
+    return text;
+  }
 
   // Two tokens of up to `max_length` bytes, shaped for the cases where the
   // value may still fit: lengths that mostly differ by less than ten, and
