@@ -26,8 +26,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -586,6 +588,65 @@ TEST(ParallelReadTakeover, AReadThatNeverComesBackIsReadAgain) {
     EXPECT_TRUE(lost_once);
     EXPECT_FALSE(read.stuck);
     EXPECT_PRED2(same_as, read.tokens, expected);
+  }
+}
+
+// A read taken over is read again only where a reader in order reads
+// too, and its bytes are in no more than one other reader's hands, however
+// slow that one is: here chunk 1's first read, of four blocks, is lost.
+// Where the tokens settle in its first block, that block is all that is
+// read again; where they settle further on, one reader goes on through
+// the lost read's bytes.
+TEST(ParallelReadTakeover, ALostReadIsReadAgainOnlyWhereAReaderInOrderReads) {
+  struct Case {
+    std::uint64_t settle_at;
+    std::uint64_t again_to;  // 0: past the lost read
+  };
+  for (const Case c : {Case{border(1) + 10, border(1) + kBlock}, Case{border(3) + 10, 0}}) {
+    SCOPED_TRACE("tokens settled at " + std::to_string(c.settle_at));
+    const Runs runs = {text("12"), spaces(c.settle_at), text("34 "), junk(20 * kChunk)};
+    const InOrderResult expected = read_in_order(runs, {}, 0);
+    const SyntheticFile file(runs);
+    const ReadPlan plan{3, kChunk, 0, kWindow, kRamp};
+    std::optional<Pending> lost;
+    std::uint64_t again_to = 0;
+    std::set<std::size_t> others;
+    // In order, but the first read at border(1) never comes back, and the
+    // reads of its bytes again past their first block come last, so that
+    // the others go on meanwhile; those reads reach again_to, by the
+    // readers `others`.
+    const auto pick = [&](std::span<const Pending> in_hand) {
+      std::size_t best = in_hand.size();
+      for (std::size_t i = 0; i < in_hand.size(); ++i) {
+        const Pending& p = in_hand[i];
+        if (!lost && p.claim.at == border(1)) {
+          lost = p;
+          return in_hand.size() + i;
+        }
+        const bool again = lost && p.claim.at < lost->claim.at + lost->claim.size &&
+                           p.claim.at + p.claim.size > lost->claim.at;
+        if (again) {
+          again_to = std::max(again_to, p.claim.at + p.claim.size);
+          others.insert(p.reader);
+        }
+        if ((!again || p.claim.at == lost->claim.at) &&
+            (best == in_hand.size() || p.claim.at < in_hand[best].claim.at)) {
+          best = i;
+        }
+      }
+      return best == in_hand.size() ? lowest(in_hand) : best;
+    };
+    const VirtualRead read = read_with_virtual_readers(FileView(file), 0, file.length(), plan,
+                                                       kBlock, plan.threads, pick, scanner());
+
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_EQ(lost->claim.size, kAtATime * kBlock) << "the lost read was not of four blocks";
+    EXPECT_FALSE(read.stuck);
+    EXPECT_PRED2(same_as, read.tokens, expected);
+    EXPECT_EQ(others.size(), 1U) << "readers of the lost read's bytes besides its own";
+    if (c.again_to != 0) {
+      EXPECT_EQ(again_to, c.again_to);
+    }
   }
 }
 

@@ -55,10 +55,13 @@ struct Claim {
 // - The first run's reader may be slow: descheduled, sharing a CPU, or
 //   stalled. A reader that has made two reads while the prefix did not
 //   move, or has nothing else to read, takes the first run over from where
-//   the prefix stands, and reads again the blocks its reader is reading:
-//   whichever of the two comes back first counts, and the other is
-//   dropped. Blocks are read again at most once, so a read that hangs holds
-//   two readers at most.
+//   the prefix stands, and reads again the first block of the read its
+//   reader is inside of, a block a reader in order reads: whichever of the
+//   two comes back first counts, and the other is dropped. The new reader
+//   goes on from there, a block at a time, and nobody else takes those
+//   bytes while the old read is out; so no byte is in more than two
+//   readers' hands, and a byte is read twice only where the prefix stood
+//   with the tokens not settled, a byte a reader in order reads too.
 // - Nothing at or past the point where a run settles the tokens on its
 //   own, fails or ends is read.
 //
@@ -67,7 +70,8 @@ struct Claim {
 // chunks for each reader (at most plan.window): so the bytes read past the
 // prefix are at most a window of chunks and, since j chunks are joined,
 // the bytes read in all at most twice those joined plus `ramp` chunks,
-// besides the blocks read again.
+// besides the blocks read again, which are fewer than a reader in order
+// reads.
 class ChunkedRead {
  public:
   // Readers are numbered from 0; at most kMaxThreads.
@@ -148,7 +152,14 @@ class ChunkedRead {
   // the result of a reader whose run was taken over.
   void complete(std::size_t seat, const Claim& claim, const ReadRun& got) noexcept {
     const std::uint64_t window = window_end();
-    if (const std::size_t i = run_read_by(seat, claim); i != kNone) {
+    const std::size_t i = run_read_by(seat, claim);
+    // A read taken over is back: its bytes are nobody else's now.
+    for (std::size_t k = 0; k < count_; ++k) {
+      if (run(k).was_reader == seat) {
+        run(k).was_reader = kNobody;
+      }
+    }
+    if (i != kNone) {
       Run& r = run(i);
       r.in_flight = 0;
       r.read_again = false;
@@ -191,10 +202,13 @@ class ChunkedRead {
     std::size_t reader = kNobody;
     // Its reader is reading this many bytes from `at`, if not 0.
     std::size_t in_flight = 0;
-    // Those bytes are being read again by `reader`, for `was_reader`,
-    // which was stuck inside its read of them.
-    bool read_again = false;
+    // The reader it was taken from, while that one is still inside its
+    // read, of the bytes from the `at` of then up to `was_end`; the bytes
+    // `reader` reads again from `at`, which count for whichever comes back
+    // first while read_again holds.
     std::size_t was_reader = kNobody;
+    std::uint64_t was_end = 0;
+    bool read_again = false;
   };
 
   // What each reader has seen of the prefix: where it ended, which only
@@ -215,16 +229,27 @@ class ChunkedRead {
     return kNone;
   }
 
-  // The run whose bytes in flight are the read `claim` of reader `seat`.
+  // The run whose bytes from `at` are the read `claim` of reader `seat`,
+  // its own or the one it was inside of when the run was taken over, while
+  // neither has come back.
   [[nodiscard]] std::size_t run_read_by(std::size_t seat, const Claim& claim) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       const Run& r = run(i);
-      if (r.in_flight == claim.size && r.in_flight != 0 && r.at == claim.at &&
-          (r.reader == seat || (r.read_again && r.was_reader == seat))) {
+      const bool own = r.reader == seat && r.in_flight == claim.size && r.in_flight != 0;
+      const bool taken = r.read_again && r.was_reader == seat;
+      if (r.at == claim.at && (own || taken)) {
         return i;
       }
     }
     return kNone;
+  }
+
+  // Where the bytes of `r` that nobody has in hand begin: past those its
+  // reader reads, and past the read of the reader it was taken from, while
+  // that one is still inside it.
+  [[nodiscard]] static std::uint64_t in_hands_to(const Run& r) noexcept {
+    const std::uint64_t own = r.at + r.in_flight;
+    return r.was_reader != kNobody ? std::max(own, r.was_end) : own;
   }
 
   [[nodiscard]] static bool over(const Run& r) noexcept {
@@ -283,38 +308,42 @@ class ChunkedRead {
   }
 
   // Reader `seat` takes over the first run, whose reader is inside a read
-  // that nobody reads again yet, and reads those bytes itself. Its own run
-  // `mine`, if it has one, is left for the next taker.
+  // of bytes that are in nobody else's hands, and reads the first block of
+  // it again. Its own run `mine`, if it has one, is left for the next
+  // taker.
   [[nodiscard]] std::optional<Claim> read_front_again(std::size_t seat, std::size_t mine) noexcept {
     if (count_ == 0) {
       return std::nullopt;
     }
     Run& front = run(0);
     if (front.reader == seat || front.reader == kNobody || front.in_flight == 0 ||
-        front.read_again || front.at >= needed_end_) {
+        (front.was_reader != kNobody && front.at < front.was_end) || front.at >= needed_end_) {
       return std::nullopt;
     }
     leave(mine);
     seats_[seat].quiet = 0;
     front.was_reader = front.reader;
+    front.was_end = front.at + front.in_flight;
     front.reader = seat;
     front.read_again = true;
-    // The same bytes as that reader's, so that either result will do.
+    // Where the prefix stands, with the tokens not settled: a block a
+    // reader in order reads. Either result is that block's bytes first.
+    front.in_flight = std::min(front.in_flight, block_size_);
     return Claim{front.at, front.in_flight};
   }
 
-  // The rest of the first run with bytes past those in flight: its
-  // reader stops at them.
+  // The rest of the first run with bytes past those in hand: its reader
+  // stops at them.
   [[nodiscard]] std::optional<Claim> take_over_rest(std::size_t seat) noexcept {
     if (count_ == kMaxRuns) {
       return std::nullopt;
     }
     for (std::size_t i = 0; i < count_; ++i) {
       const Run& r = run(i);
-      if (r.reader == kNobody || left(r) == 0) {
+      const std::uint64_t cut = in_hands_to(r);
+      if (r.reader == kNobody || over(r) || cut >= std::min(r.stop, needed_end_)) {
         continue;
       }
-      const std::uint64_t cut = r.at + r.in_flight;
       // Those after it move up one place to make room.
       for (std::size_t k = count_; k > i + 1; --k) {
         run(k) = run(k - 1);
